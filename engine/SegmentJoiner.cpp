@@ -74,9 +74,9 @@ bool SegmentJoiner::dropSilentSegments(QStringList &segments)
 {
     QStringList kept;
     for (const QString &segment : qAsConst(segments)) {
-        // Entries may carry backslashes (a folder chosen on the target
-        // platform); forward slashes name the same file everywhere.
-        if (Mp3Frames::holdsAudio(QString(segment).replace(QLatin1Char('\\'), QLatin1Char('/')))) {
+        // The path is asked about as it is: a backslash may be part of a
+        // folder's name, and rewriting it would name another file.
+        if (Mp3Frames::holdsAudio(segment)) {
             kept << segment;
             continue;
         }
@@ -97,8 +97,7 @@ SegmentJoiner::Outcome SegmentJoiner::join(QStringList &segments, const QString 
     bool listWritten = list.open(QIODevice::WriteOnly | QIODevice::Truncate) && list.exists();
     qint64 expectedFrames = 0;
     if (listWritten) {
-        for (QString &entry : segments) {
-            entry.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        for (const QString &entry : qAsConst(segments)) {
             const QByteArray line = concatListLine(entry).toUtf8();
             if (list.write(line) != line.size())
                 listWritten = false;

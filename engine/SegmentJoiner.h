@@ -30,9 +30,8 @@ public:
     explicit SegmentJoiner(QObject *parent = nullptr);
 
     // Finalises segments (full paths, recording order) into outputPath.
-    // segmentIndex above 0 means joining, 0 renaming. The entries are
-    // rewritten in place: forward slashes after a join, and segments without
-    // audio are taken out of the list.
+    // segmentIndex above 0 means joining, 0 renaming. Segments without audio
+    // are taken out of the list; the other entries stay as they are.
     Outcome finalise(QStringList &segments, int segmentIndex, const QString &outputPath);
 
     // The file really written by the last finalise, which may carry a counter
@@ -49,7 +48,7 @@ public:
     // The first of "dir/stem" + marker(n) + ".ext", n = 1, 2, …, that names
     // no existing file; the marker template holds %1 for n.
     static QString firstFreeVariant(const QString &path, const QString &markerTemplate);
-    // One line of the concat list for a segment path (forward slashes already).
+    // One line of the concat list for a segment path, as the file system names it.
     static QString concatListLine(const QString &segmentPath);
 
 private:

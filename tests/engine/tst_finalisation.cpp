@@ -27,7 +27,8 @@ private slots:
     void segmentsWithoutAudioAreLeftOut();
     void nothingRecordedLeavesNoFile();
     void shortJoinKeepsSegments();
-    void backslashedSegmentPaths();
+    void backslashInFolderName_data();
+    void backslashInFolderName();
     void unwritableListRunsNoJoin();
     void emptySegmentList();
     void negativeSegmentIndexFinalisesNothing();
@@ -275,32 +276,50 @@ void tst_Finalisation::shortJoinKeepsSegments()
     QVERIFY(!log.contains("concat success:"));
 }
 
-void tst_Finalisation::backslashedSegmentPaths()
+void tst_Finalisation::backslashInFolderName_data()
 {
-    // A save folder given with backslashes: the list and the stored entries
-    // use forward slashes, and the segments are found again for removal.
-    const QString folder = m_saveDir->path() + "/";
-    const QStringList paths = makeSegments(folder, 2);
-    QCOMPARE(paths.size(), 2);
+    QTest::addColumn<QString>("folderName");
+    QTest::addColumn<int>("segments");
+
+    // On this system a backslash is part of a name, never a separator.
+    QTest::newRow("backslash, joined") << "Do\\cs" << 2;
+    QTest::newRow("backslash, renamed") << "Do\\cs" << 1;
+    QTest::newRow("backslash and quote") << "a\\\"b" << 2;
+    QTest::newRow("both separators") << "x\\y/z" << 2;
+    QTest::newRow("trailing backslash") << "end\\" << 2;
+}
+
+void tst_Finalisation::backslashInFolderName()
+{
+    // Every recording in such a folder was once taken for a segment without
+    // audio and removed: the path was rewritten before the file was tested.
+    QFETCH(QString, folderName);
+    QFETCH(int, segments);
+    QVERIFY(QDir(m_saveDir->path()).mkpath(folderName));
+    const QString folder = m_saveDir->path() + "/" + folderName + "/";
+    const QStringList paths = makeSegments(folder, segments);
+    QCOMPARE(paths.size(), segments);
     QStringList expectedPackets;
     for (const QString &p : paths)
         expectedPackets += packetHashes(p);
 
-    // Backslashes are separators only on the target platform; here the
-    // stored entries name the same files once turned back.
     SegmentJoiner joiner;
-    QStringList segmentList;
-    for (QString p : paths)
-        segmentList << p.replace('/', '\\');
-    joiner.finalise(segmentList, 1, folder + "10_00_00.mp3");
+    QStringList segmentList = paths;
+    const QString output = folder + "10_00_00.mp3";
+    QCOMPARE(joiner.finalise(segmentList, segments - 1, output), SegmentJoiner::Written);
 
     QCOMPARE(segmentList, paths);
-    QCOMPARE(readFile(m_appDir->path() + "/merge.txt"),
-             ("file '" + paths.at(0) + "'\nfile '" + paths.at(1) + "'\n").toUtf8());
-    QCOMPARE(joiner.writtenPath(), folder + "10_00_00.mp3");
-    QCOMPARE(packetHashes(joiner.writtenPath()), expectedPackets);
+    QCOMPARE(joiner.writtenPath(), output);
+    QCOMPARE(packetHashes(output), expectedPackets);
+    QVERIFY(!logText().contains("segment without audio"));
     for (const QString &p : paths)
         QVERIFY2(!QFile::exists(p), qPrintable(p));
+    if (segments > 1) {
+        QByteArray list;
+        for (QString p : paths)
+            list += "file '" + p.replace("'", "'\\''").toUtf8() + "'\n";
+        QCOMPARE(readFile(m_appDir->path() + "/merge.txt"), list);
+    }
 }
 
 void tst_Finalisation::unwritableListRunsNoJoin()

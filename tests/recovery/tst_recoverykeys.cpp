@@ -1,6 +1,6 @@
 // The real program driven by real key presses: a segment ended before it held
-// audio (a double press) and a save folder whose path holds double quotes and
-// blanks. Every result is checked by decoding the files.
+// audio (a double press) and save folders whose paths hold double quotes,
+// blanks and backslashes. Every result is checked by decoding the files.
 #include "AudioTestSupport.h"
 #include "RecordingSteps.h"
 #include "RecoveryChecks.h"
@@ -110,18 +110,42 @@ private slots:
         closeProgram(*program);
     }
 
-    void quotesInTheSaveFolder()
+    void unusualSaveFolder_data()
     {
-        // The home folder itself carries the quotes, so the default save
-        // folder below it does too.
+        QTest::addColumn<QString>("homeName");
+        QTest::addColumn<QStringList>("steps");
+        const QStringList paused{"F7", "wait 1 1 2", "F8", "F7", "wait 1 2 2", "F9"};
+        const QStringList straight{"F7", "wait 1 1 3", "F9"};
+        QTest::newRow("quotes and blanks") << QStringLiteral("a \"b\" c") << paused;
+        QTest::newRow("backslash, joined") << QStringLiteral("Do\\cs") << paused;
+        QTest::newRow("backslash, renamed") << QStringLiteral("Do\\cs") << straight;
+        QTest::newRow("backslash and quote") << QStringLiteral("a\\\"b") << paused;
+        QTest::newRow("both separators") << QStringLiteral("x\\y/z") << paused;
+    }
+
+    void unusualSaveFolder()
+    {
+        // The home folder itself carries the characters, so the default save
+        // folder below it does too. A backslash once made every take look
+        // like a segment without audio, and removed it.
+        QFETCH(QString, homeName);
+        QFETCH(QStringList, steps);
         RunningProgram *program = nullptr;
-        QVERIFY(!freshRun(&program, QStringLiteral("a \"b\" c")).isEmpty());
-        QVERIFY(program->saveFolder().contains(QLatin1String("/a \"b\" c/")));
+        QVERIFY(!freshRun(&program, homeName).isEmpty());
+        QVERIFY(program->saveFolder().contains(QLatin1Char('/') + homeName + QLatin1Char('/')));
         QVERIFY(program->start());
-        const QString failed =
-            RecordingSteps::play(*program, {"F7", "wait 1 1 2", "F8", "F7", "wait 1 2 2", "F9"});
+        const QString failed = RecordingSteps::play(*program, steps);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        QVERIFY(program->waitForLog(QStringLiteral("concat success")));
+        QVERIFY(program->waitForLog(QStringLiteral("stop record: ")));
+        // Finished when the final file is there and the segments are gone.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !finishedFiles(program->saveFolder()).isEmpty() &&
+                       segmentFiles(program->saveFolder()).isEmpty();
+            },
+            30000));
+        QVERIFY(
+            !program->logLines().join(QLatin1Char('\n')).contains(QLatin1String("segment without audio")));
         checkOneCompleteRecording(*program);
         closeProgram(*program);
     }
