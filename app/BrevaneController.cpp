@@ -18,9 +18,14 @@ namespace {
 const char kIdleTimeStyle[] =
     "color:white;font-size: 49px;background: url(:/images/voice.png) center no-repeat;";
 
-QString elapsedText(qint64 seconds)
+// "hh:mm:ss" of whole seconds; hours go on past a day rather than wrapping.
+QString elapsedText(qint64 ms)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).time().toString(QStringLiteral("hh:mm:ss"));
+    const qint64 seconds = ms / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 } // namespace
 
@@ -60,8 +65,8 @@ void Brevane::slot_startRecordSound()
     engine->audioSource = ui->comboboxVoiceFrom->currentIndex();
     engine->startRecord();
 
-    lastTickTime = Clock::now().toSecsSinceEpoch();
-    elapsedSeconds = 0;
+    finishedRunsMs = 0;
+    runStartMs = Clock::steadyMs();
     elapsedTimerId = startTimer(1000);
     setRecordState(Recording);
     ui->btnStart->setText(tr("暂停录音(F8)"));
@@ -71,6 +76,7 @@ void Brevane::slot_startRecordSound()
 void Brevane::pauseRecordSound()
 {
     ui->btnStart->setStyleSheet(QStringLiteral("border-image:url(:/images/wantPlay.png)"));
+    finishedRunsMs = recordedMs();
     engine->pauseRecord();
     ui->btnStart->setText(tr("继续录音(F7)"));
     setRecordState(Paused);
@@ -79,6 +85,7 @@ void Brevane::pauseRecordSound()
 
 void Brevane::resumeRecordSound()
 {
+    runStartMs = Clock::steadyMs();
     engine->resumeRecord();
     ui->btnStart->setText(tr("暂停录音(F8)"));
     setRecordState(Recording);
@@ -98,7 +105,18 @@ void Brevane::slot_EndRecordSound()
     if (recordState == Idle)
         return;
     endRecording(true);
-    if (engine->lastOutcome() == SegmentJoiner::NothingRecorded)
+    if (engine->captureStoppedAnswering()) {
+        // The tool had to be killed: that is the cause, whatever was kept.
+        QString text = tr("录音程序停止响应，已被强制结束。");
+        if (engine->lastOutcome() == SegmentJoiner::Written)
+            text += QLatin1Char('\n') +
+                    tr("已录下的部分保存为 %1").arg(Platform::toNativeSeparators(engine->writtenPath()));
+        else if (engine->lastOutcome() == SegmentJoiner::NothingRecorded)
+            text += tr("没有录到声音。");
+        else
+            text += QLatin1Char('\n') + engine->lastFailureReason();
+        showNotice(tr("录音已中断"), text);
+    } else if (engine->lastOutcome() == SegmentJoiner::NothingRecorded)
         showNotice(tr("没有录到声音"), engine->lastFailureReason());
     else if (engine->lastOutcome() == SegmentJoiner::Failed)
         showNotice(tr("录音保存失败"), engine->lastFailureReason());
@@ -108,8 +126,8 @@ void Brevane::endRecording(bool showList)
 {
     killTimer(elapsedTimerId);
     elapsedTimerId = 0;
+    audioLengthText = elapsedText(recordedMs());
     engine->stopRecord(QString::fromUtf8(outputPath));
-    audioLengthText = ui->labelTime->text();
     showIdleDisplay();
     finishRecording();
     if (showList && engine->lastOutcome() == SegmentJoiner::Written)
@@ -137,22 +155,20 @@ void Brevane::timerEvent(QTimerEvent *)
     tick();
 }
 
+qint64 Brevane::recordedMs() const
+{
+    if (recordState != Recording)
+        return finishedRunsMs;
+    return finishedRunsMs + qMax<qint64>(0, Clock::steadyMs() - runStartMs);
+}
+
 void Brevane::tick()
 {
-    const qint64 now = Clock::now().toSecsSinceEpoch();
-    if (recordState == Recording) {
-        // A clock set back gives a negative step; it adds nothing rather than
-        // taking recorded time away.
-        const qint64 step = now - lastTickTime;
-        if (step > 0)
-            elapsedSeconds += step;
-        lastTickTime = now;
-        const QString text = elapsedText(elapsedSeconds);
-        floatWidget->setTimeText(text);
-        ui->labelTime->setText(text);
-    } else {
-        lastTickTime = now;
-    }
+    if (recordState != Recording)
+        return;
+    const QString text = elapsedText(recordedMs());
+    floatWidget->setTimeText(text);
+    ui->labelTime->setText(text);
 }
 
 void Brevane::slot_captureFailed(const QString &reason)

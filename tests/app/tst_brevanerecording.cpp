@@ -49,13 +49,16 @@ private:
     QTemporaryDir appDir;
     QString root = QString::fromLocal8Bit(qgetenv("QUELLIN_TEST_ROOT"));
     QDateTime now;
+    qint64 steadyMs = 0;
     int folderCount = 0;
 
     // A main window whose clock is the test's, saving into a fresh folder.
     void setUp(Brevane &w)
     {
         now = QDateTime(QDate(2024, 3, 1), QTime(9, 5, 31));
+        steadyMs = 5000;
         Clock::setSource([this] { return now; });
+        Clock::setSteadySource([this] { return steadyMs; });
         engineOf(w)->setWaitLimitMs(10000);
         const QString folder = root + QStringLiteral("/rec%1/").arg(++folderCount);
         QVERIFY(QDir().mkpath(folder));
@@ -71,9 +74,13 @@ private:
         return QTest::qWaitFor([&] { return progressMarks() > mark; }, 30000);
     }
 
-    void advance(Brevane &w, qint64 seconds)
+    // Time passes: both clocks move.
+    void advance(Brevane &w, qint64 seconds) { advanceBy(w, seconds, seconds * 1000); }
+    // The wall clock moves by wallSeconds, the steady count by ms, then one tick.
+    void advanceBy(Brevane &w, qint64 wallSeconds, qint64 ms)
     {
-        now = now.addSecs(seconds);
+        now = now.addSecs(wallSeconds);
+        steadyMs += ms;
         QTimerEvent tickEvent(0);
         QCoreApplication::sendEvent(&w, &tickEvent);
     }
@@ -95,7 +102,11 @@ private:
     }
 
 private slots:
-    void cleanup() { Clock::setSource({}); }
+    void cleanup()
+    {
+        Clock::setSource({});
+        Clock::setSteadySource({});
+    }
 
     void initTestCase()
     {
@@ -106,15 +117,22 @@ private slots:
 
     void elapsedTime_data()
     {
-        // Steps: "+N" moves the clock by N seconds and ticks; "toggle" is the
+        // Steps: "+N" lets N seconds pass and ticks; "wall+N" and "wall-N"
+        // set the system clock forward or back by N seconds (no time passes)
+        // and tick; "+Nms" lets N milliseconds pass; "toggle" is the
         // start/pause control.
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("shown");
         QTest::newRow("pause left out") << QStringList{"+10", "toggle", "+60", "toggle", "+5"} << "00:00:15";
-        QTest::newRow("clock set back") << QStringList{"+10", "-3600", "+5"} << "00:00:15";
-        QTest::newRow("clock set back at once") << QStringList{"-7200"} << "00:00:00";
-        QTest::newRow("clock set forward") << QStringList{"+10", "+3600"} << "01:00:10";
-        QTest::newRow("25 hours") << QStringList{"+90000"} << "01:00:00";
+        QTest::newRow("clock set back") << QStringList{"+10", "wall-3600", "+5"} << "00:00:15";
+        QTest::newRow("clock set back at once") << QStringList{"wall-7200"} << "00:00:00";
+        QTest::newRow("clock set forward") << QStringList{"+10", "wall+10800", "+2"} << "00:00:12";
+        QTest::newRow("clock set forward while paused")
+            << QStringList{"+4", "toggle", "wall+3600", "toggle", "+3"} << "00:00:07";
+        QTest::newRow("parts of seconds add up")
+            << QStringList{"+700ms", "toggle", "+5", "toggle", "+700ms", "toggle", "toggle", "+700ms"}
+            << "00:00:02";
+        QTest::newRow("past a day") << QStringList{"+90000"} << "25:00:00";
         QTest::newRow("stop in the first second") << QStringList{} << "00:00:00";
     }
 
@@ -134,6 +152,10 @@ private slots:
                 w.slot_startRecordSound();
                 if (w.currentRecordState() == Recording)
                     QVERIFY(waitForAudio(mark));
+            } else if (step.startsWith(QLatin1String("wall"))) {
+                advanceBy(w, step.mid(4).toLongLong(), 0);
+            } else if (step.endsWith(QLatin1String("ms"))) {
+                advanceBy(w, 0, step.chopped(2).toLongLong());
             } else {
                 advance(w, step.toLongLong());
             }
