@@ -64,6 +64,11 @@ bool RecordAudioCore::hasRecordedAudio() const
     return false;
 }
 
+bool RecordAudioCore::captureStoppedAnswering() const
+{
+    return m_captureStoppedAnswering;
+}
+
 const QString &RecordAudioCore::writtenPath() const
 {
     return m_writtenPath;
@@ -157,7 +162,9 @@ void RecordAudioCore::startRecord()
     m_segmentIndex = 0;
     m_writtenPath.clear();
     m_lastOutcome = SegmentJoiner::NotRun;
+    m_captureStoppedAnswering = false;
     m_baseCommand = command;
+    setLogRecordingInProgress(true);
     startSegment(segmentDir + QString::number(m_segmentIndex) + QStringLiteral(".mp3"),
                  QStringLiteral("start record: "));
 }
@@ -209,6 +216,11 @@ bool RecordAudioCore::endCapture()
     const bool finished = m_captureProcess->waitForFinished(m_waitLimitMs);
     // Not ended in time: kill it, so that the next segment can start in the
     // same process object.
+    if (!finished) {
+        m_captureStoppedAnswering = true;
+        writeLog(logTimestamp() +
+                 QStringLiteral("capture did not end within %1 ms, killed").arg(m_waitLimitMs));
+    }
     ChildProcess::killAndReap(m_captureProcess, m_waitLimitMs);
     return finished;
 }
@@ -228,6 +240,7 @@ void RecordAudioCore::stopRecord(QString outputPath)
              (finished ? QStringLiteral("stop record: success") : QStringLiteral("stop record: fail")));
     m_lastOutcome = m_joiner.finalise(m_segmentFiles, m_segmentIndex, outputPath);
     m_writtenPath = m_joiner.writtenPath();
+    setLogRecordingInProgress(false);
 }
 
 void RecordAudioCore::killProcess()

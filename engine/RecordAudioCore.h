@@ -58,6 +58,9 @@ public:
     bool isCapturing() const;
     // Whether any segment of the current recording holds audio so far.
     bool hasRecordedAudio() const;
+    // Whether a capture of the current (or last) recording did not end when
+    // asked and had to be killed at the wait limit.
+    bool captureStoppedAnswering() const;
 
     // Full path of the final file written by the last stopRecord, which is the
     // requested output path unless a file of that name already existed. Empty
@@ -104,6 +107,7 @@ private:
     // True while a capture started by the engine should be running: its end
     // without the engine asking for it is a failure.
     bool m_captureExpected = false;
+    bool m_captureStoppedAnswering = false;
     // The end of what the running capture printed, kept for the failure reason.
     QString m_captureOutputTail;
 };

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -33,6 +34,8 @@ private slots:
 
     void cleanup()
     {
+        setLogSizeLimits(1000 * 1000, 8 * 1000 * 1000);
+        setLogRecordingInProgress(false);
         Clock::setSource({});
         Platform::setApplicationDirForTesting(QString());
         QDir::setCurrent(QDir::tempPath());
@@ -55,6 +58,62 @@ private slots:
                  QByteArray("2024-03-01 09:05:31 stop record: success\n"));
         Clock::setSource({});
         QVERIFY(qAbs(Clock::now().secsTo(QDateTime::currentDateTime())) <= 1);
+    }
+
+    void logStaysBounded_data()
+    {
+        // Limits of 1000 and 4000 bytes, lines of 100 bytes (99 and LF).
+        QTest::addColumn<int>("linesBefore");    // written before the recording starts
+        QTest::addColumn<int>("recordingLines"); // written while it is in progress
+        QTest::addColumn<bool>("recordingKeptWhole");
+        QTest::newRow("no recording") << 55 << 0 << true;
+        QTest::newRow("recording crosses the limit once") << 5 << 30 << true;
+        QTest::newRow("recording crosses it twice, within the larger limit") << 5 << 45 << true;
+        QTest::newRow("recording past the larger limit") << 5 << 60 << false;
+    }
+
+    void logStaysBounded()
+    {
+        QFETCH(int, linesBefore);
+        QFETCH(int, recordingLines);
+        QFETCH(bool, recordingKeptWhole);
+        setLogSizeLimits(1000, 4000);
+        const auto line = [](const char *kind, int n) {
+            return QStringLiteral("%1 %2 ")
+                .arg(QLatin1String(kind))
+                .arg(n, 4, 10, QLatin1Char('0'))
+                .leftJustified(99, 'x');
+        };
+        for (int n = 0; n < linesBefore; ++n)
+            writeLog(line("before", n));
+        if (recordingLines > 0) {
+            setLogRecordingInProgress(true);
+            for (int n = 0; n < recordingLines; ++n)
+                writeLog(line("recording", n));
+            setLogRecordingInProgress(false);
+        }
+
+        const QString current = m_appDir->path() + QStringLiteral("/log.txt");
+        const QString kept = m_appDir->path() + QStringLiteral("/log.1.txt");
+        QVERIFY(QFileInfo(current).size() <= 4000);
+        QVERIFY(QFileInfo(kept).size() <= 4000);
+        const QString both = QString::fromUtf8(contents(kept) + contents(current));
+        // Whole lines, in order, the newest last.
+        const QString last =
+            recordingLines > 0 ? line("recording", recordingLines - 1) : line("before", linesBefore - 1);
+        QVERIFY(both.endsWith(last + QLatin1Char('\n')));
+        for (const QString &l : both.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            QCOMPARE(l.size(), 99);
+        bool whole = true;
+        for (int n = 0; n < recordingLines; ++n)
+            whole = whole && both.contains(line("recording", n));
+        QCOMPARE(whole, recordingKeptWhole);
+
+        // Once the recording has ended, the next line past the limit starts a
+        // new file again.
+        for (int n = 0; n < 12; ++n)
+            writeLog(line("after", n));
+        QVERIFY(QFileInfo(current).size() <= 1100);
     }
 
     void errorFileHoldsTheLastMessageOnly()
