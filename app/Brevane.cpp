@@ -274,6 +274,7 @@ void Brevane::prepareShutdown()
             window->close();
     }
     engine->killProcess();
+    saveUnsavedCatalogue();
 }
 
 void Brevane::slot_anotherInstanceStarted()

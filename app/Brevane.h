@@ -89,8 +89,11 @@ private:
     void showIdleDisplay();
     // Every change of state goes through here, so the scheduler knows it.
     void setRecordState(RecordState state);
-    // One step of the elapsed-time count; the object timer runs it every second.
+    // Shows the elapsed time; the object timer runs it every second.
     void tick();
+    // Recorded time so far, on the clock's steady count: the finished runs
+    // plus the running one, paused time left out.
+    qint64 recordedMs() const;
     int selectedBitRate() const;
 
     // Settings and save folder.
@@ -104,6 +107,9 @@ private:
     // Catalogue and file actions.
     void loadCatalogue();
     void appendToCatalogue(const QString &filePath);
+    // Tells the user when the catalogue file lacks a change, and keeps trying.
+    void checkCatalogueSaved();
+    void saveUnsavedCatalogue();
 
     // Shutdown: every way of closing the window ends here.
     void closeAnyway();
@@ -126,6 +132,7 @@ private:
     RecordByTime *recordByTime = nullptr;
     QCustomShadowEffect *shadow = nullptr;
     QTimer *taskTimer = nullptr;
+    QTimer *catalogueRetry = nullptr;
     QMenu *helpMenu = nullptr;
     QToolTipWidget *closePrompt = nullptr;
     QToolTipWidget *failurePrompt = nullptr;
@@ -136,8 +143,10 @@ private:
     QShortcut *shortcutF8 = nullptr;
 
     RecordState recordState = Idle;
-    qint64 elapsedSeconds = 0;
-    qint64 lastTickTime = 0;
+    // Time recorded by the runs before the current one, and the steady
+    // count at the current run's start.
+    qint64 finishedRunsMs = 0;
+    qint64 runStartMs = 0;
     int elapsedTimerId = 0;
     QString fileStem;
     QByteArray outputPath;

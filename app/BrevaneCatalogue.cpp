@@ -3,12 +3,19 @@
 // the catalogue file.
 #include "Brevane.h"
 
+#include "EngineLog.h"
 #include "Platform.h"
 #include "RecordingCatalogue.h"
 #include "VoiceList.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+
+namespace {
+// How often an unsaved catalogue is tried again.
+constexpr int kCatalogueRetryMs = 10000;
+} // namespace
 
 void Brevane::loadCatalogue()
 {
@@ -21,9 +28,48 @@ void Brevane::loadCatalogue()
     catalogue = std::make_unique<RecordingCatalogue>(path);
     catalogue->load();
     voiceList->setCatalogueFile(path);
+
+    catalogueRetry = new QTimer(this);
+    catalogueRetry->setInterval(kCatalogueRetryMs);
+    connect(catalogueRetry, &QTimer::timeout, this, [this] {
+        if (!catalogue->hasUnsavedChanges() || catalogue->write()) {
+            catalogueRetry->stop();
+            voiceList->refresh();
+        }
+    });
+
+    const QString keptAs = catalogue->unreadableKeptAs();
+    if (!keptAs.isEmpty()) {
+        // Told once the window is up, over it.
+        QTimer::singleShot(0, this, [this, keptAs] {
+            showNotice(tr("录音列表无法读取"),
+                       tr("录音列表文件无法读取，已原样保存为 %1。\n新的录音会记入新的列表。")
+                           .arg(Platform::toNativeSeparators(keptAs)));
+        });
+    }
 }
 
 void Brevane::appendToCatalogue(const QString &filePath)
 {
     catalogue->append(filePath, audioLengthText);
+    checkCatalogueSaved();
+}
+
+void Brevane::checkCatalogueSaved()
+{
+    if (!catalogue->hasUnsavedChanges() || catalogueRetry->isActive())
+        return;
+    // The entries stay in memory: they are tried again now and then, with
+    // every change, and once more when the program ends.
+    catalogueRetry->start();
+    showNotice(tr("录音列表无法保存"),
+               tr("录音列表 %1 无法写入：%2。\n录音文件已保存；列表会稍后再试着保存，"
+                  "退出程序前也会再保存一次。")
+                   .arg(Platform::toNativeSeparators(catalogue->filePath()), catalogue->lastWriteError()));
+}
+
+void Brevane::saveUnsavedCatalogue()
+{
+    if (catalogue->hasUnsavedChanges() && !catalogue->write())
+        writeLog(QStringLiteral("catalogue still unsaved at exit: ") + catalogue->lastWriteError());
 }

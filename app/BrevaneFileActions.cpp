@@ -17,4 +17,6 @@ void Brevane::slot_deleteFile(QString fileName)
     voiceList->refresh();
     if (result.keptEntry())
         showNotice(tr("提示"), result.reason);
+    else
+        checkCatalogueSaved();
 }

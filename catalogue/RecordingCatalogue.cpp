@@ -77,6 +77,11 @@ void RecordingCatalogue::load()
     bool exists = false;
     const QJsonDocument document = QJsonDocument::fromJson(readAll(m_filePath, &exists));
     m_entries = document.isArray() ? document.array() : QJsonArray();
+    m_keptAs.clear();
+    m_unsaved = false;
+    // What cannot be read is put aside now, so that the user can be told
+    // where it went before anything is written in its place.
+    m_fileChecked = moveUnreadableFileAside();
 }
 
 QVector<RecordingEntry> RecordingCatalogue::entries() const
@@ -111,30 +116,36 @@ int RecordingCatalogue::removeEntries(const QString &fileName)
 
 bool RecordingCatalogue::write()
 {
+    m_unsaved = true;
     if (!m_fileChecked) {
-        if (!moveUnreadableFileAside())
+        if (!moveUnreadableFileAside()) {
+            m_writeError = QStringLiteral("the unreadable file could not be moved aside");
             return false;
+        }
         m_fileChecked = true;
     }
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        log(QStringLiteral("catalogue write failed: %1: %2").arg(m_filePath, file.errorString()));
+    const auto failed = [this, &file] {
+        m_writeError = file.errorString();
+        log(QStringLiteral("catalogue write failed: %1: %2").arg(m_filePath, m_writeError));
         return false;
-    }
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
     // QSaveFile buffers what it is given and, on commit, does not notice a
     // buffer that could not be flushed (a full disk): it would put an empty
     // or short file in place. Flush first and give up on any failure.
     const QByteArray bytes = serialise(m_entries);
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        log(QStringLiteral("catalogue write failed: %1: %2").arg(m_filePath, file.errorString()));
+        failed();
         file.cancelWriting();
         file.commit();
         return false;
     }
-    if (!file.commit()) {
-        log(QStringLiteral("catalogue write failed: %1: %2").arg(m_filePath, file.errorString()));
-        return false;
-    }
+    if (!file.commit())
+        return failed();
+    m_unsaved = false;
+    m_writeError.clear();
     return true;
 }
 
@@ -156,6 +167,7 @@ bool RecordingCatalogue::moveUnreadableFileAside()
         return false;
     }
     log(QStringLiteral("catalogue unreadable, moved aside: %1 -> %2").arg(m_filePath, aside));
+    m_keptAs = aside;
     return true;
 }
 

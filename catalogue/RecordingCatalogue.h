@@ -12,9 +12,12 @@
 // memory and written back to its file, whole, after every change.
 //
 // The file is replaced atomically (QSaveFile). A file that exists but does
-// not hold a JSON array is never overwritten: before the first write it is
-// moved aside to a free name beside it ("<file>.unreadable", then
-// "<file>.unreadable.1" and so on).
+// not hold a JSON array is never overwritten: it is moved aside to a free
+// name beside it ("<file>.unreadable", then "<file>.unreadable.1" and so on)
+// when it is loaded, or at the latest before the first write.
+//
+// Entries that could not be written stay in memory, marked unsaved, and go
+// out with the next write that succeeds.
 class RecordingCatalogue
 {
 public:
@@ -30,9 +33,11 @@ public:
     QString filePath() const { return m_filePath; }
 
     // Replaces the in-memory entries with the file's array. A missing file,
-    // or one that is not a JSON array, gives an empty catalogue; the file is
-    // not touched.
+    // or one that is not a JSON array, gives an empty catalogue; the latter is
+    // moved aside (see unreadableKeptAs).
     void load();
+    // Where the last load() moved an unreadable file; empty when it did not.
+    QString unreadableKeptAs() const { return m_keptAs; }
 
     // The entries, oldest first, read by the same rules as readEntries().
     QVector<RecordingEntry> entries() const;
@@ -50,6 +55,10 @@ public:
     // the log and the entries stay as they are. Returns whether the file now
     // holds them.
     bool write();
+    // Whether the file lacks a change held in memory (the last write failed).
+    bool hasUnsavedChanges() const { return m_unsaved; }
+    // Why the last write failed, as the system said it; empty after a success.
+    QString lastWriteError() const { return m_writeError; }
 
     // The entry that append() would build, without appending it.
     static RecordingEntry entryFor(const QString &recordingPath, const QString &audioLength);
@@ -70,4 +79,7 @@ private:
     LogFunction m_log;
     QJsonArray m_entries;
     bool m_fileChecked = false;
+    bool m_unsaved = false;
+    QString m_writeError;
+    QString m_keptAs;
 };

@@ -18,6 +18,9 @@ void ChildProcess::setupChildProcess()
 {
     // Runs in the child between fork and exec; the setting survives the exec
     // of the tool (and the stand-in's exec of the real ffmpeg).
+    // A terminate request that comes before the exec ends the child at once,
+    // whatever handler the program installed for itself.
+    signal(SIGTERM, SIG_DFL);
     const pid_t parent = getppid();
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     // The program may have died before the setting took effect.

@@ -256,13 +256,14 @@ void TestRecordingCatalogue::unreadableFileIsMovedAside()
     RecordingCatalogue catalogue(catalogueFile());
     catalogue.load();
     QVERIFY(catalogue.entries().isEmpty());
-    QVERIFY(RecordingCatalogue::readEntries(catalogueFile()).isEmpty());
-    QCOMPARE(fileBytes(catalogueFile()), content); // loading never touches it
+    // Put aside at once, so that the user can be told where it is.
+    const QString aside = catalogueFile() + QStringLiteral(".unreadable");
+    QCOMPARE(catalogue.unreadableKeptAs(), aside);
+    QCOMPARE(fileBytes(aside), content);
+    QVERIFY(!QFile::exists(catalogueFile()));
 
     const QString recording = makeRecording(m_dir->path(), QStringLiteral("12_00_00.mp3"), 2000000);
     const RecordingEntry entry = catalogue.append(recording, QStringLiteral("00:00:12"));
-
-    const QString aside = catalogueFile() + QStringLiteral(".unreadable");
     QCOMPARE(fileBytes(aside), content);
     QCOMPARE(fileBytes(catalogueFile()), RecordingCatalogue::writtenForm({entry}));
     QVERIFY2(TestSupport::logText(m_dir->path()).contains(aside),
@@ -334,11 +335,16 @@ void TestRecordingCatalogue::failedWriteIsLoggedAndKeptInMemory()
     QVERIFY(lines.first().size() >
             (QStringLiteral("catalogue write failed: ") + file + QStringLiteral(": ")).size());
     QCOMPARE(catalogue.entries(), QVector<RecordingEntry>{entry});
+    QVERIFY(catalogue.hasUnsavedChanges());
+    QVERIFY(lines.first().endsWith(catalogue.lastWriteError()));
+    QVERIFY(!catalogue.lastWriteError().isEmpty());
 
     // The next write that succeeds stores the change.
     QVERIFY(QDir().mkpath(folder));
     catalogue.removeEntries(QStringLiteral("other.mp3"));
     QCOMPARE(fileBytes(file), RecordingCatalogue::writtenForm({entry}));
+    QVERIFY(!catalogue.hasUnsavedChanges());
+    QCOMPARE(catalogue.lastWriteError(), QString());
 }
 
 void TestRecordingCatalogue::fullDiskKeepsPreviousFile()

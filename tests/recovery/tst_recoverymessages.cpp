@@ -1,6 +1,7 @@
 // What the main window tells the user when a recording cannot start, is cut
-// off by a real cause, or holds nothing: the notice's title and text, read
-// from the message dialog on screen.
+// off by a real cause, or holds nothing, and when the recordings list cannot
+// be read or saved: the notice's title and text, read from the message
+// dialog on screen.
 #include "AudioTestSupport.h"
 #include "Brevane.h"
 #include "Platform.h"
@@ -8,6 +9,7 @@
 #include "RecordAudioCore.h"
 #include "RecordingCatalogue.h"
 #include "TestSupport.h"
+#include "TmpfsMount.h"
 
 #include <QApplication>
 #include <QDir>
@@ -179,7 +181,12 @@ private slots:
         QVERIFY(waitForAudio());
         QTest::qWait(1000);
         server.stop();
-        qputenv("PULSE_SERVER", savedServer);
+        // An empty PULSE_SERVER is not the same as none: later captures
+        // would find no server at all.
+        if (savedServer.isEmpty())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", savedServer);
 
         QTRY_COMPARE_WITH_TIMEOUT(noticeText("labelTipText1"), QStringLiteral("录音已中断"), 15000);
         const QString text = noticeText("labelTipText2");
@@ -198,6 +205,129 @@ private slots:
                     .contains(QFileInfo(kept).fileName().toUtf8()));
         // A sentence the user can act on, not the tool's output.
         QVERIFY2(text.startsWith(QStringLiteral("声音服务没有运行。")), qPrintable(text));
+    }
+
+    void hungCaptureIsNamedAtStop_data()
+    {
+        QTest::addColumn<bool>("wroteAudio");
+        QTest::newRow("hung before writing") << false;
+        QTest::newRow("hung after writing audio") << true;
+    }
+
+    void hungCaptureIsNamedAtStop()
+    {
+        // A capture that ignores "q" and the terminate request; it may have
+        // written a few seconds of audio before it stopped answering.
+        QFETCH(bool, wroteAudio);
+        QTemporaryDir toolDir;
+        const QByteArray dir = toolDir.path().toUtf8();
+        QVERIFY(EngineTest::makeTone(toolDir.path() + QStringLiteral("/tone.mp3"), 440, 2.0));
+        QVERIFY(EngineTest::writeToolScript(toolDir.path(),
+                                            "case \"$*\" in *-list_devices*) exit 1 ;; esac\n"
+                                            "for a; do last=$a; done\n" +
+                                                (wroteAudio ? "cp '" + dir + "/tone.mp3' \"$last\"\n" : "") +
+                                                "trap '' TERM INT\nexec sleep 600\n"));
+        EngineTest::PathGuard path(toolDir.path());
+        Brevane w;
+        w.show();
+        const QString folder = newSaveFolder(w);
+        auto *engine = w.findChild<RecordAudioCore *>(QStringLiteral("engine"));
+        engine->setWaitLimitMs(1500);
+        w.slot_startRecordSound();
+        if (wroteAudio)
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + QStringLiteral("0.mp3")), 10000);
+        else
+            QTest::qWait(500);
+        w.slot_EndRecordSound();
+
+        QTRY_COMPARE_WITH_TIMEOUT(noticeText("labelTipText1"), QStringLiteral("录音已中断"), 10000);
+        const QString text = noticeText("labelTipText2");
+        QVERIFY2(text.startsWith(QStringLiteral("录音程序停止响应，已被强制结束。")), qPrintable(text));
+        QCOMPARE(w.currentRecordState(), Idle);
+        if (!wroteAudio) {
+            QVERIFY2(text.contains(QStringLiteral("没有录到声音")), qPrintable(text));
+            QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+            return;
+        }
+        // What it wrote is kept, named, and entered.
+        QVERIFY(QTest::qWaitForWindowExposed(visibleNotice()));
+        TestSupport::saveScreenshot(visibleNotice(), TestSupport::shotsDir(QStringLiteral("recovery")),
+                                    QStringLiteral("capture-hung"));
+        const QString kept = engine->writtenPath();
+        QVERIFY2(text.contains(Platform::toNativeSeparators(kept)), qPrintable(text));
+        QVERIFY(qAbs(EngineTest::probe(kept).duration - 2.0) < 0.1);
+        QVERIFY(EngineTest::readFile(appDir.filePath(QStringLiteral("Brevane.json")))
+                    .contains(QFileInfo(kept).fileName().toUtf8()));
+    }
+
+    void unreadableListIsToldAndKept()
+    {
+        const QString file = appDir.filePath(QStringLiteral("Brevane.json"));
+        const QByteArray earlier = EngineTest::readFile(file);
+        const QByteArray broken("[\n    {\n        \"fileName\": \"09_00_00.mp3\",\n");
+        QVERIFY(EngineTest::writeFile(file, broken));
+        {
+            Brevane w;
+            w.show();
+            QTRY_COMPARE_WITH_TIMEOUT(noticeText("labelTipText1"), QStringLiteral("录音列表无法读取"), 5000);
+            const QString aside = file + QStringLiteral(".unreadable");
+            QVERIFY2(noticeText("labelTipText2").contains(Platform::toNativeSeparators(aside)),
+                     qPrintable(noticeText("labelTipText2")));
+            QCOMPARE(EngineTest::readFile(aside), broken);
+            QVERIFY(QTest::qWaitForWindowExposed(visibleNotice()));
+            TestSupport::saveScreenshot(visibleNotice(), TestSupport::shotsDir(QStringLiteral("recovery")),
+                                        QStringLiteral("list-unreadable"));
+            closeNotice();
+            QFile::remove(aside);
+        }
+        QVERIFY(EngineTest::writeFile(file, earlier.isEmpty() ? QByteArray("[]") : earlier));
+    }
+
+    void unsavedListIsToldAndWrittenLater()
+    {
+        // The program's own folder on a small file system that is full: the
+        // recording is saved, its entry is not.
+        const QString dataDir = TestSupport::testRoot() + QStringLiteral("/fulldata");
+        TmpfsMount mount(dataDir, QStringLiteral("64k"));
+        QVERIFY2(mount.mounted(), qPrintable(mount.error()));
+        Platform::setApplicationDirForTesting(dataDir);
+        const QString file = dataDir + QStringLiteral("/Brevane.json");
+        QVERIFY(EngineTest::writeFile(file, "[\n]\n"));
+        QFile filler(dataDir + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        QString kept;
+        {
+            Brevane w;
+            w.show();
+            const QString folder = newSaveFolder(w);
+            w.slot_startRecordSound();
+            // The log cannot be written either: the segment's size tells
+            // that audio came in (a second at 128 kbit/s is 16 kB).
+            QVERIFY2(QTest::qWaitFor(
+                         [&] { return QFileInfo(folder + QStringLiteral("0.mp3")).size() > 24000; }, 30000),
+                     qPrintable(noticeText("labelTipText2")));
+            w.slot_EndRecordSound();
+            QTRY_COMPARE_WITH_TIMEOUT(noticeText("labelTipText1"), QStringLiteral("录音列表无法保存"), 10000);
+            const QString text = noticeText("labelTipText2");
+            QVERIFY2(text.contains(QStringLiteral("No space left on device")), qPrintable(text));
+            kept = w.findChild<RecordAudioCore *>(QStringLiteral("engine"))->writtenPath();
+            QVERIFY(QFileInfo::exists(kept));
+            QCOMPARE(EngineTest::readFile(file), QByteArray("[\n]\n"));
+            QVERIFY(QTest::qWaitForWindowExposed(visibleNotice()));
+            TestSupport::saveScreenshot(visibleNotice(), TestSupport::shotsDir(QStringLiteral("recovery")),
+                                        QStringLiteral("list-unsaved"));
+            // Room again; the entry goes out at the latest when the program ends.
+            QVERIFY(QFile::remove(dataDir + QStringLiteral("/filler")));
+            closeNotice();
+            w.close();
+        }
+        const QByteArray written = EngineTest::readFile(file);
+        Platform::setApplicationDirForTesting(appDir.path());
+        QVERIFY2(written.contains(QFileInfo(kept).fileName().toUtf8()), written.constData());
     }
 
     void stopBeforeAnyAudio()
