@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -179,7 +180,11 @@ private slots:
         QVERIFY(waitForAudio());
         QTest::qWait(1000);
         server.stop();
-        qputenv("PULSE_SERVER", savedServer);
+        // Back to the test environment's server; an empty value is no server.
+        if (savedServer.isNull())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", savedServer);
 
         QTRY_COMPARE_WITH_TIMEOUT(noticeText("labelTipText1"), QStringLiteral("录音已中断"), 15000);
         const QString text = noticeText("labelTipText2");
@@ -198,6 +203,35 @@ private slots:
                     .contains(QFileInfo(kept).fileName().toUtf8()));
         // A sentence the user can act on, not the tool's output.
         QVERIFY2(text.startsWith(QStringLiteral("声音服务没有运行。")), qPrintable(text));
+    }
+
+    void microphoneUnpluggedWhileRecording()
+    {
+        auto restore = qScopeGuard([] { EngineTest::restoreUsbMicrophone(); });
+        Brevane w;
+        w.show();
+        const QString folder = newSaveFolder(w);
+        auto *from = w.findChild<QComboBox *>(QStringLiteral("comboboxVoiceFrom"));
+        QVERIFY(from);
+        from->setCurrentIndex(Microphone);
+        w.slot_startRecordSound();
+        QVERIFY(waitForAudio());
+        QTest::qWait(1000);
+        QVERIFY(EngineTest::unloadModule(EngineTest::moduleOfSource(QStringLiteral("usbmic"))));
+
+        QTRY_COMPARE_WITH_TIMEOUT(noticeText("labelTipText1"), QStringLiteral("录音已中断"), 15000);
+        const QString text = noticeText("labelTipText2");
+        QVERIFY2(text.startsWith(QStringLiteral("录音设备已断开（麦克风可能已被拔出）。")), qPrintable(text));
+        QCOMPARE(w.currentRecordState(), Idle);
+        // The part recorded before is kept, and holds the microphone only.
+        const QString kept = w.findChild<RecordAudioCore *>(QStringLiteral("engine"))->writtenPath();
+        QVERIFY(!kept.isEmpty());
+        QVERIFY2(text.contains(Platform::toNativeSeparators(kept)), qPrintable(text));
+        QVERIFY(kept.startsWith(folder));
+        QVERIFY(EngineTest::probe(kept).duration > 1.0);
+        const EngineTest::ToneContent tone = EngineTest::toneContent(kept);
+        QVERIFY2(tone.share880 > 0.8 && tone.share440 < 0.05,
+                 qPrintable(QStringLiteral("440 Hz: %1, 880 Hz: %2").arg(tone.share440).arg(tone.share880)));
     }
 
     void stopBeforeAnyAudio()
