@@ -13,6 +13,8 @@
 
 namespace {
 const QString SystemDevice = QStringLiteral("virtual-audio-capturer");
+// Names a DirectShow device in the argument after "-i".
+const QString DeviceKey = QStringLiteral("audio=");
 const QString ListingCommand = QStringLiteral("ffmpeg.exe -list_devices true -f dshow -i dummy");
 // Enough of the capture's last output to find the line that names its failure.
 const int OutputTailChars = 4096;
@@ -90,32 +92,52 @@ void RecordAudioCore::setWaitLimitMs(int ms)
     m_joiner.setWaitLimitMs(ms);
 }
 
-QString RecordAudioCore::composeCaptureCommand(int source, const QString &mic, int kbps)
+QStringList RecordAudioCore::composeCaptureArguments(int source, const QString &mic, int kbps)
 {
-    const QString systemInput = QStringLiteral(" -f dshow -i audio=\"%1\"").arg(SystemDevice);
-    const QString micInput = QStringLiteral(" -f dshow -i audio=%1").arg(mic);
+    const QStringList systemInput{QStringLiteral("-f"), QStringLiteral("dshow"), QStringLiteral("-i"),
+                                  DeviceKey + SystemDevice};
+    // The listed name without its surrounding quotes; any quote inside stays.
+    const bool quotedName =
+        mic.size() > 1 && mic.startsWith(QLatin1Char('"')) && mic.endsWith(QLatin1Char('"'));
+    const QString micName = quotedName ? mic.mid(1, mic.size() - 2) : mic;
+    const QStringList micInput{QStringLiteral("-f"), QStringLiteral("dshow"), QStringLiteral("-i"),
+                               DeviceKey + micName};
     const bool haveMic = mic.size() > 1;
 
-    QString command = QStringLiteral("ffmpeg.exe -y");
+    QStringList words{QStringLiteral("ffmpeg.exe"), QStringLiteral("-y")};
     switch (source) {
     case SystemSound:
-        command += systemInput;
+        words += systemInput;
         break;
     case Microphone:
         if (haveMic)
-            command += micInput;
+            words += micInput;
         break;
     case SystemAndMicrophone:
-        command += systemInput;
+        words += systemInput;
         if (haveMic)
-            command += micInput +
-                       QStringLiteral(" -filter_complex amix=inputs=2:duration=first:dropout_transition=2");
+            words +=
+                micInput + QStringList{QStringLiteral("-filter_complex"),
+                                       QStringLiteral("amix=inputs=2:duration=first:dropout_transition=2")};
         break;
     default:
         break;
     }
-    command += QStringLiteral(" -ab %1k").arg(kbps);
-    return command;
+    words << QStringLiteral("-ab") << QStringLiteral("%1k").arg(kbps);
+    return words;
+}
+
+QString RecordAudioCore::composeCaptureCommand(int source, const QString &mic, int kbps)
+{
+    // For reading only: device names are shown between quotes as the listing
+    // shows them; no other word of a capture command holds a blank.
+    QStringList shown;
+    for (const QString &word : composeCaptureArguments(source, mic, kbps)) {
+        shown << (word.startsWith(DeviceKey)
+                      ? DeviceKey + QLatin1Char('"') + word.mid(DeviceKey.size()) + QLatin1Char('"')
+                      : word);
+    }
+    return shown.join(QLatin1Char(' '));
 }
 
 int RecordAudioCore::pickMicrophone(const QString &listing, QString &mic)
@@ -128,8 +150,13 @@ int RecordAudioCore::pickMicrophone(const QString &listing, QString &mic)
     const int q1 = listing.indexOf(QLatin1Char('"'), header);
     if (q1 < 0)
         return 0;
-    const int q2 = listing.indexOf(QLatin1Char('"'), q1 + 1);
-    if (q2 < 0)
+    // A device line is "[dshow @ ...]  "NAME"": the name runs from the first
+    // to the last quote of its line, so quotes inside it belong to it.
+    int lineEnd = listing.indexOf(QLatin1Char('\n'), q1);
+    if (lineEnd < 0)
+        lineEnd = listing.size();
+    const int q2 = listing.lastIndexOf(QLatin1Char('"'), lineEnd - 1);
+    if (q2 <= q1)
         return 0;
     const QString candidate = listing.mid(q1, q2 - q1 + 1);
     const int alternative = listing.indexOf(QLatin1String("Alternative name"), q2);
@@ -158,6 +185,7 @@ void RecordAudioCore::startRecord()
 {
     findAudioDevices();
     const QString command = composeCaptureCommand(audioSource, m_micDeviceName, bitRate);
+    m_baseArguments = composeCaptureArguments(audioSource, m_micDeviceName, bitRate);
     m_segmentFiles.clear();
     m_segmentIndex = 0;
     m_writtenPath.clear();
@@ -189,7 +217,7 @@ void RecordAudioCore::startSegment(const QString &segmentPath, const QString &lo
     writeLog(logTimestamp() + logPrefix + command);
     m_captureOutputTail.clear();
     m_captureExpected = true;
-    ToolCommand::start(m_captureProcess, ToolCommand::split(m_baseCommand) << segmentPath);
+    ToolCommand::start(m_captureProcess, QStringList(m_baseArguments) << segmentPath);
 }
 
 bool RecordAudioCore::clearSegmentPath(const QString &segmentPath)

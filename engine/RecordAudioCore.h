@@ -33,14 +33,19 @@ public:
     int findAudioDevices();
     void onProcessOutput();
 
-    // The capture command without its output file, as startRecord composes it
-    // for the given source, microphone name (quotes included) and bit rate.
+    // The capture command without its output file, as startRecord starts it
+    // for the given source, microphone name (as listed, surrounding quotes
+    // included) and bit rate: the program, then its arguments. A device is one
+    // argument "audio=NAME" with the name exactly as listed.
+    static QStringList composeCaptureArguments(int audioSource, const QString &micDeviceName, int bitRate);
+    // The same command as one line for the log, device names between quotes.
     static QString composeCaptureCommand(int audioSource, const QString &micDeviceName, int bitRate);
 
     // Reads a DirectShow device listing: the first audio device after the
     // header becomes the microphone unless it is the system-sound device or
-    // lacks a nearby "Alternative name". Returns -1 for an empty listing,
-    // else 0; micDeviceName is only ever overwritten, never cleared.
+    // lacks a nearby "Alternative name". The name is everything from the first
+    // to the last quote of its line, quotes inside included. Returns -1 for an
+    // empty listing, else 0; micDeviceName is only ever overwritten, never cleared.
     static int pickMicrophone(const QString &listing, QString &micDeviceName);
 
     // Folder for the segments; ends with a separator.
@@ -98,6 +103,7 @@ private:
     int m_segmentIndex = 0;
     ChildProcess *m_captureProcess;
     QString m_baseCommand;
+    QStringList m_baseArguments; // the program and the arguments of m_baseCommand
     QStringList m_segmentFiles;
     int m_waitLimitMs = 30000;
     SegmentJoiner m_joiner;

@@ -33,6 +33,9 @@ QString ToolCommand::failureReason(const QString &output)
     // Most specific first: a full disk also shows up as a failed write.
     static const Cause causes[] = {
         {"No space left on device", QT_TRANSLATE_NOOP("ToolCommand", "磁盘空间不足。")},
+        // The capture tool ends a capture whose device went away in mid-take.
+        {"audio device disconnected",
+         QT_TRANSLATE_NOOP("ToolCommand", "录音设备已断开（麦克风可能已被拔出）。")},
         {"Could not find audio only device",
          QT_TRANSLATE_NOOP("ToolCommand", "找不到录音设备，它可能已被拔出。")},
         {"pa_context_connect", QT_TRANSLATE_NOOP("ToolCommand", "声音服务没有运行。")},

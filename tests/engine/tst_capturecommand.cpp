@@ -41,24 +41,54 @@ void tst_CaptureCommand::composition_data()
     QTest::addColumn<int>("source");
     QTest::addColumn<QString>("mic");
     QTest::addColumn<int>("bitRate");
-    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("command");       // the logged line
+    QTest::addColumn<QStringList>("arguments"); // what the tool is started with, program first
 
     const QString mic = "\"Microphone (USB Audio)\"";
+    const QStringList system{"-f", "dshow", "-i", "audio=virtual-audio-capturer"};
+    const QStringList usb{"-f", "dshow", "-i", "audio=Microphone (USB Audio)"};
+    const QStringList amix{"-filter_complex", "amix=inputs=2:duration=first:dropout_transition=2"};
+    const QStringList start{"ffmpeg.exe", "-y"};
     QTest::newRow("system, 128") << 0 << mic << 128
-                                 << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -ab 128k";
+                                 << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -ab 128k"
+                                 << start + system + QStringList{"-ab", "128k"};
     QTest::newRow("microphone, 256") << 1 << mic << 256
-                                     << "ffmpeg.exe -y -f dshow -i audio=\"Microphone (USB Audio)\" -ab 256k";
+                                     << "ffmpeg.exe -y -f dshow -i audio=\"Microphone (USB Audio)\" -ab 256k"
+                                     << start + usb + QStringList{"-ab", "256k"};
     QTest::newRow("both, 320") << 2 << mic << 320
                                << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -f dshow -i "
                                   "audio=\"Microphone (USB Audio)\" -filter_complex "
-                                  "amix=inputs=2:duration=first:dropout_transition=2 -ab 320k";
+                                  "amix=inputs=2:duration=first:dropout_transition=2 -ab 320k"
+                               << start + system + usb + amix + QStringList{"-ab", "320k"};
     QTest::newRow("both, no microphone")
-        << 2 << QString() << 128 << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -ab 128k";
-    QTest::newRow("microphone, none found") << 1 << QString() << 128 << "ffmpeg.exe -y -ab 128k";
-    QTest::newRow("microphone, one-character name") << 1 << "\"" << 128 << "ffmpeg.exe -y -ab 128k";
+        << 2 << QString() << 128 << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -ab 128k"
+        << start + system + QStringList{"-ab", "128k"};
+    QTest::newRow("microphone, none found")
+        << 1 << QString() << 128 << "ffmpeg.exe -y -ab 128k" << start + QStringList{"-ab", "128k"};
+    QTest::newRow("microphone, one-character name")
+        << 1 << "\"" << 128 << "ffmpeg.exe -y -ab 128k" << start + QStringList{"-ab", "128k"};
     QTest::newRow("microphone, two-character name")
-        << 1 << "\"\"" << 128 << "ffmpeg.exe -y -f dshow -i audio=\"\" -ab 128k";
-    QTest::newRow("unknown source") << 3 << mic << 128 << "ffmpeg.exe -y -ab 128k";
+        << 1 << "\"\"" << 128 << "ffmpeg.exe -y -f dshow -i audio=\"\" -ab 128k"
+        << start + QStringList{"-f", "dshow", "-i", "audio=", "-ab", "128k"};
+    QTest::newRow("unknown source") << 3 << mic << 128 << "ffmpeg.exe -y -ab 128k"
+                                    << start + QStringList{"-ab", "128k"};
+
+    // Whatever a device name holds reaches the tool as it was listed, in one
+    // argument: quotes, a shell's operators, letters outside ASCII.
+    for (const QString &name : {QStringLiteral("Mic \"Pro\" 麦克风"), QStringLiteral("A & B; C"),
+                                QStringLiteral("$(touch /tmp/pwned)"), QStringLiteral("麦克风 (USB)"),
+                                QStringLiteral("\"Quoted\""), QStringLiteral("back\\slash ' \\\"")}) {
+        const QString listed = '"' + name + '"';
+        QTest::addRow("microphone %s", qPrintable(name))
+            << 1 << listed << 128 << "ffmpeg.exe -y -f dshow -i audio=" + listed + " -ab 128k"
+            << start + QStringList{"-f", "dshow", "-i", "audio=" + name, "-ab", "128k"};
+        QTest::addRow("both, microphone %s", qPrintable(name))
+            << 2 << listed << 192
+            << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -f dshow -i audio=" + listed +
+                   " -filter_complex amix=inputs=2:duration=first:dropout_transition=2 -ab 192k"
+            << start + system + QStringList{"-f", "dshow", "-i", "audio=" + name} + amix +
+                   QStringList{"-ab", "192k"};
+    }
 }
 
 void tst_CaptureCommand::composition()
@@ -67,7 +97,9 @@ void tst_CaptureCommand::composition()
     QFETCH(QString, mic);
     QFETCH(int, bitRate);
     QFETCH(QString, command);
+    QFETCH(QStringList, arguments);
     QCOMPARE(RecordAudioCore::composeCaptureCommand(source, mic, bitRate), command);
+    QCOMPARE(RecordAudioCore::composeCaptureArguments(source, mic, bitRate), arguments);
 }
 
 void tst_CaptureCommand::listing_data()
@@ -102,6 +134,19 @@ void tst_CaptureCommand::listing_data()
         << 0 << before;
     QTest::newRow("header without a name") << header + "dummy: Immediate exit requested\n" << 0 << before;
     QTest::newRow("empty output") << QString() << -1 << before;
+
+    // The whole line between its first and last quote is the name.
+    for (const QString &name : {QStringLiteral("Mic \"Pro\" 麦克风"), QStringLiteral("A & B; C"),
+                                QStringLiteral("$(touch /tmp/pwned)"), QStringLiteral("麦克风 (USB)"),
+                                QStringLiteral("\"Quoted\""), QStringLiteral("\"")}) {
+        const QString line = "[dshow @ 0000020a]  \"" + name + "\"\n";
+        QTest::addRow("named %s", qPrintable(name))
+            << header + line + alt + system + alt << 0 << '"' + name + '"';
+        QTest::addRow("named %s, Windows line ends", qPrintable(name))
+            << QString(header + line + alt + system + alt).replace("\n", "\r\n") << 0 << '"' + name + '"';
+    }
+    QTest::newRow("a name line with one quote only")
+        << header + "[dshow @ 0000020a]  \"Mic\n" + alt << 0 << before;
 
     // The alternative name must start less than 128 characters after the
     // name's closing quote.

@@ -28,6 +28,9 @@ private slots:
     void captureThatCannotRecordIsReported_data();
     void captureThatCannotRecordIsReported();
     void killLeavesTheSegmentWithoutFailure();
+    void unpluggedMicrophoneEndsTheRecording();
+    void microphoneOfAnyName_data();
+    void microphoneOfAnyName();
 
 private:
     QString logText() const { return QString::fromUtf8(readFile(m_appDir->path() + "/log.txt")); }
@@ -283,6 +286,82 @@ void tst_Recording::killLeavesTheSegmentWithoutFailure()
     QVERIFY(QFile::exists(m_folder + "0.mp3"));
     QTest::qWait(200);
     QCOMPARE(failed.count(), 0);
+}
+
+void tst_Recording::unpluggedMicrophoneEndsTheRecording()
+{
+    auto restore = qScopeGuard([] { restoreUsbMicrophone(); });
+    RecordAudioCore engine(nullptr);
+    QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
+    engine.segmentDir = m_folder;
+    engine.audioSource = Microphone;
+    engine.startRecord();
+    QVERIFY(recordFor(m_folder + "0.mp3", 1500));
+
+    // Unplugged: the sound server would carry on with the speakers' monitor.
+    QVERIFY(unloadModule(moduleOfSource("usbmic")));
+    QVERIFY(failed.wait(20000));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("录音设备已断开（麦克风可能已被拔出）。"));
+    QVERIFY(!engine.isCapturing());
+    QVERIFY(engine.hasRecordedAudio());
+    QVERIFY2(logText().contains("audio device disconnected: Microphone (USB Audio)"), qPrintable(logText()));
+
+    // What the program does next: the recording is finished from what was recorded.
+    engine.stopRecord(m_folder + "19_00_00.mp3");
+    QCOMPARE(engine.lastOutcome(), SegmentJoiner::Written);
+    QCOMPARE(engine.writtenPath(), m_folder + "19_00_00.mp3");
+    const Probe p = probe(engine.writtenPath());
+    QCOMPARE(p.codecName, QString("mp3"));
+    QVERIFY2(p.duration > 0.5, qPrintable(QString::number(p.duration)));
+    const ToneContent tone = toneContent(engine.writtenPath());
+    const QString shares = QString("440 Hz: %1, 880 Hz: %2").arg(tone.share440).arg(tone.share880);
+    QVERIFY2(tone.share880 > 0.8 && tone.share440 < 0.05, qPrintable(shares));
+}
+
+void tst_Recording::microphoneOfAnyName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("quotes") << QStringLiteral("Mic \"Pro\" 麦克风");
+    QTest::newRow("shell operators") << QStringLiteral("A & B; C");
+    QTest::newRow("command substitution") << QStringLiteral("$(touch /tmp/pwned)");
+    QTest::newRow("letters outside ASCII") << QStringLiteral("麦克风 (USB)");
+}
+
+void tst_Recording::microphoneOfAnyName()
+{
+    QFETCH(QString, name);
+    QFile::remove("/tmp/pwned");
+    const int module = addMicrophone("oddmic", name);
+    QVERIFY(module >= 0);
+    auto restore = qScopeGuard([module] {
+        unloadModule(module);
+        restoreUsbMicrophone();
+    });
+    int rc = -1;
+    pactl({"set-default-source", "oddmic"}, &rc);
+    QCOMPARE(rc, 0);
+
+    // The listing names it whole, as the first microphone.
+    RecordAudioCore engine(nullptr);
+    QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
+    QCOMPARE(engine.findAudioDevices(), 0);
+    QCOMPARE(engine.micDeviceName(), '"' + name + '"');
+
+    engine.segmentDir = m_folder;
+    engine.audioSource = Microphone;
+    engine.startRecord();
+    QVERIFY(recordFor(m_folder + "0.mp3", 1500));
+    engine.stopRecord(m_folder + "20_00_00.mp3");
+    QCoreApplication::processEvents();
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(engine.writtenPath(), m_folder + "20_00_00.mp3");
+    const ToneContent tone = toneContent(engine.writtenPath());
+    const QString shares = QString("440 Hz: %1, 880 Hz: %2").arg(tone.share440).arg(tone.share880);
+    QVERIFY2(tone.rms > 0.05 && tone.share880 > 0.8 && tone.share440 < 0.05, qPrintable(shares));
+    QVERIFY(logText().contains(" start record: ffmpeg.exe -y -f dshow -i audio=\"" + name + "\" -ab 128k"));
+    // Nothing of the name was ever run.
+    QVERIFY(!QFile::exists("/tmp/pwned"));
 }
 
 QTEST_GUILESS_MAIN(tst_Recording)

@@ -255,7 +255,11 @@ QList<qint64> RunningProgram::processesWriting(const QString &path)
     const QByteArray wanted = QDir::cleanPath(path).toLocal8Bit();
     for (const QString &id : processIds()) {
         const QList<QByteArray> commandLine = commandLineOf(id);
-        if (parentOf(id) < 0 || !isFfmpeg(commandLine))
+        const qint64 parent = parentOf(id);
+        if (parent < 0 || !isFfmpeg(commandLine))
+            continue;
+        // The real ffmpeg that the capture tool runs is part of that capture.
+        if (isFfmpeg(commandLineOf(QString::number(parent))))
             continue;
         for (const QByteArray &word : commandLine) {
             if (word.startsWith(wanted)) {

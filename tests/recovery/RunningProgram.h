@@ -62,7 +62,8 @@ public:
 
     // The capture processes (ffmpeg) the program started that still run.
     QList<qint64> captureProcesses() const;
-    // Every running ffmpeg whose command line names path.
+    // Every running capture tool whose command line names path; the real
+    // ffmpeg a tool runs as its child is counted with it, not again.
     static QList<qint64> processesWriting(const QString &path);
 
     QStringList logLines() const;

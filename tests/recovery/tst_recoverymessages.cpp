@@ -12,6 +12,7 @@
 #include "TmpfsMount.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -181,9 +182,8 @@ private slots:
         QVERIFY(waitForAudio());
         QTest::qWait(1000);
         server.stop();
-        // An empty PULSE_SERVER is not the same as none: later captures
-        // would find no server at all.
-        if (savedServer.isEmpty())
+        // Back to the test environment's server; an empty value is no server.
+        if (savedServer.isNull())
             qunsetenv("PULSE_SERVER");
         else
             qputenv("PULSE_SERVER", savedServer);
@@ -328,6 +328,35 @@ private slots:
         const QByteArray written = EngineTest::readFile(file);
         Platform::setApplicationDirForTesting(appDir.path());
         QVERIFY2(written.contains(QFileInfo(kept).fileName().toUtf8()), written.constData());
+    }
+
+    void microphoneUnpluggedWhileRecording()
+    {
+        auto restore = qScopeGuard([] { EngineTest::restoreUsbMicrophone(); });
+        Brevane w;
+        w.show();
+        const QString folder = newSaveFolder(w);
+        auto *from = w.findChild<QComboBox *>(QStringLiteral("comboboxVoiceFrom"));
+        QVERIFY(from);
+        from->setCurrentIndex(Microphone);
+        w.slot_startRecordSound();
+        QVERIFY(waitForAudio());
+        QTest::qWait(1000);
+        QVERIFY(EngineTest::unloadModule(EngineTest::moduleOfSource(QStringLiteral("usbmic"))));
+
+        QTRY_COMPARE_WITH_TIMEOUT(noticeText("labelTipText1"), QStringLiteral("录音已中断"), 15000);
+        const QString text = noticeText("labelTipText2");
+        QVERIFY2(text.startsWith(QStringLiteral("录音设备已断开（麦克风可能已被拔出）。")), qPrintable(text));
+        QCOMPARE(w.currentRecordState(), Idle);
+        // The part recorded before is kept, and holds the microphone only.
+        const QString kept = w.findChild<RecordAudioCore *>(QStringLiteral("engine"))->writtenPath();
+        QVERIFY(!kept.isEmpty());
+        QVERIFY2(text.contains(Platform::toNativeSeparators(kept)), qPrintable(text));
+        QVERIFY(kept.startsWith(folder));
+        QVERIFY(EngineTest::probe(kept).duration > 1.0);
+        const EngineTest::ToneContent tone = EngineTest::toneContent(kept);
+        QVERIFY2(tone.share880 > 0.8 && tone.share440 < 0.05,
+                 qPrintable(QStringLiteral("440 Hz: %1, 880 Hz: %2").arg(tone.share440).arg(tone.share880)));
     }
 
     void stopBeforeAnyAudio()

@@ -1,5 +1,6 @@
 #include "ArgumentRewriter.h"
 #include "AudioDeviceList.h"
+#include "SourceGuard.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -33,6 +34,9 @@ const std::map<std::string, std::string> kFixtureDevices = {
     {"virtual-audio-capturer", "speakers.monitor"},
     {"Microphone (USB Audio)", "usbmic"},
     {"Mikrofon (Äußeres Gerät)", "alsa_input.usb-ext"},
+    {"Mic \"Pro\" 麦克风", "q"},
+    {"A & B; C", "amp"},
+    {"$(touch /tmp/pwned)", "subst"},
 };
 
 SoundServerSnapshot::Source source(const char *name, const char *description, bool monitor)
@@ -72,6 +76,10 @@ private slots:
     void deviceOrder();
     void listingLayout();
     void alternativeNames();
+    void oddNames_data();
+    void oddNames();
+    void sourceGuard_data();
+    void sourceGuard();
 };
 
 void TestStandinRewrite::rewrite_data()
@@ -133,6 +141,21 @@ void TestStandinRewrite::rewrite_data()
         << M::Capture << QStringList{"-y",  "-f",   "pulse",          "-i", "alsa_input.usb-ext",
                                      "-ab", "128k", "-flush_packets", "1",  out}
         << QStringList{} << QStringList{"Mikrofon (Äußeres Gerät)"};
+    for (const char *name : {"Mic \"Pro\" 麦克风", "A & B; C", "$(touch /tmp/pwned)"}) {
+        QTest::addRow("device named %s", name)
+            << QStringList{"-y", "-f", "dshow", "-i", QStringLiteral("audio=") + name, "-ab", "128k", out}
+            << M::Capture << QStringList{"-y",
+                                         "-f",
+                                         "pulse",
+                                         "-i",
+                                         QString::fromStdString(kFixtureDevices.at(name)),
+                                         "-ab",
+                                         "128k",
+                                         "-flush_packets",
+                                         "1",
+                                         out}
+            << QStringList{} << QStringList{QString::fromUtf8(name)};
+    }
     QTest::newRow("no input at all passes unchanged")
         << QStringList{"-y", "-ab", "128k", out} << M::PassThrough << QStringList{"-y", "-ab", "128k", out}
         << QStringList{} << QStringList{};
@@ -210,6 +233,16 @@ void TestStandinRewrite::rewrite()
     QCOMPARE(toQt(result.arguments), expected);
     QCOMPARE(toQt(result.errorLines), errorLines);
     QCOMPARE(asked, resolved);
+    // A capture names each DirectShow input with the source it maps onto.
+    QStringList inputs;
+    for (const auto &input : result.inputs)
+        inputs << QString::fromStdString(input.device + " -> " + input.source);
+    QStringList expectedInputs;
+    if (mode == ArgumentRewriter::Mode::Capture) {
+        for (const QString &name : resolved)
+            expectedInputs << name + " -> " + QString::fromStdString(kFixtureDevices.at(name.toStdString()));
+    }
+    QCOMPARE(inputs, expectedInputs);
     if (mode == ArgumentRewriter::Mode::ListDevices)
         QCOMPARE(QString::fromStdString(result.listInput), QStringLiteral("dummy"));
 }
@@ -378,6 +411,90 @@ void TestStandinRewrite::alternativeNames()
         seen.insert(name);
     }
     QCOMPARE(seen.size(), sources.size()); // unique
+}
+
+void TestStandinRewrite::oddNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("quotes") << QStringLiteral("Mic \"Pro\" 麦克风");
+    QTest::newRow("shell operators") << QStringLiteral("A & B; C");
+    QTest::newRow("command substitution") << QStringLiteral("$(touch /tmp/pwned)");
+    QTest::newRow("letters outside ASCII") << QStringLiteral("麦克风 (USB)");
+    QTest::newRow("only a quote") << QStringLiteral("\"");
+}
+
+// A description is listed as it is, between the line's first and last quote,
+// and finds its source again.
+void TestStandinRewrite::oddNames()
+{
+    QFETCH(QString, name);
+    const std::string description = name.toStdString();
+    SoundServerSnapshot server;
+    server.sources = {source("odd", description.c_str(), false),
+                      source("usbmic", "Microphone (USB Audio)", false)};
+    server.defaultSource = "odd";
+    server.defaultSinkMonitor = "speakers.monitor";
+    const AudioDeviceList devices(server);
+    const QString listing = QString::fromStdString(devices.listing("dummy"));
+    QCOMPARE(deviceNames(listing), QStringList({name, "Microphone (USB Audio)", "virtual-audio-capturer"}));
+    const QString line = listing.split('\n').value(3);
+    QCOMPARE(line.mid(line.indexOf('"'), line.lastIndexOf('"') - line.indexOf('"') + 1), '"' + name + '"');
+    QVERIFY(devices.find(description) != nullptr);
+    QCOMPARE(devices.find(description)->source, std::string("odd"));
+}
+
+void TestStandinRewrite::sourceGuard_data()
+{
+    // Steps, one a string: "found SOURCE INDEX", "missing SOURCE",
+    // "removed INDEX", "stream STREAM SOURCEINDEX".
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("lost"); // the device reported lost; empty for none
+
+    const QStringList mic{"found usbmic 2", "stream 7 2"};
+    const QStringList mixed{"found speakers.monitor 0", "found usbmic 2", "stream 6 0", "stream 7 2"};
+    QTest::newRow("all in place") << mic << "";
+    QTest::newRow("mixed, all in place") << mixed << "";
+    QTest::newRow("another source goes away") << mic + QStringList{"removed 5"} << "";
+    QTest::newRow("stream reported again, unchanged") << mic + QStringList{"stream 7 2"} << "";
+    QTest::newRow("source goes away") << mic + QStringList{"removed 2"} << "Microphone (USB Audio)";
+    QTest::newRow("stream moved") << mic + QStringList{"stream 7 0"} << "Microphone (USB Audio)";
+    QTest::newRow("moved, then the source goes away")
+        << mic + QStringList{"stream 7 0", "removed 2"} << "Microphone (USB Audio)";
+    QTest::newRow("source missing from the start")
+        << QStringList{"missing usbmic"} << "Microphone (USB Audio)";
+    QTest::newRow("stream on a source never named")
+        << QStringList{"found usbmic 2", "stream 7 4"} << "Microphone (USB Audio)";
+    QTest::newRow("stream seen before its source's index")
+        << QStringList{"stream 7 2", "found usbmic 2"} << "";
+    QTest::newRow("mixed, microphone's stream moved to the speakers' monitor")
+        << mixed + QStringList{"stream 7 0"} << "Microphone (USB Audio)";
+    QTest::newRow("mixed, output goes away first")
+        << mixed + QStringList{"removed 0", "removed 2"} << "virtual-audio-capturer";
+}
+
+void TestStandinRewrite::sourceGuard()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, lost);
+
+    const bool mixed = steps.contains("found speakers.monitor 0");
+    std::vector<SourceGuard::Watched> watched;
+    if (mixed)
+        watched.push_back({"virtual-audio-capturer", "speakers.monitor"});
+    watched.push_back({"Microphone (USB Audio)", "usbmic"});
+    SourceGuard guard(watched);
+    for (const QString &step : steps) {
+        const QStringList w = step.split(' ');
+        if (w[0] == "found")
+            guard.sourceFound(w[1].toStdString(), w[2].toUInt());
+        else if (w[0] == "missing")
+            guard.sourceMissing(w[1].toStdString());
+        else if (w[0] == "removed")
+            guard.sourceRemoved(w[1].toUInt());
+        else
+            guard.streamOn(w[1].toUInt(), w[2].toUInt());
+    }
+    QCOMPARE(guard.lostDevice() ? QString::fromStdString(*guard.lostDevice()) : QString(), lost);
 }
 
 QTEST_GUILESS_MAIN(TestStandinRewrite)

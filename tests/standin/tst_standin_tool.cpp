@@ -2,7 +2,10 @@
 // (a 440 Hz tone playing into the speakers, 880 Hz into the USB microphone)
 // and Debian's real ffmpeg.
 
+#include "AudioTestSupport.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -170,6 +173,8 @@ private slots:
     void capture_data();
     void capture();
     void unknownDevice();
+    void deviceGoesAway_data();
+    void deviceGoesAway();
     void joinPassesThrough();
     void realFfmpegMissing_data();
     void realFfmpegMissing();
@@ -314,9 +319,11 @@ void TestStandinTool::capture()
                              60000);
     QVERIFY2(process.state() == QProcess::Running, output.constData());
 
-    // The stand-in became the real ffmpeg: same process, so "q" and the
-    // terminate request reach it.
-    QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(process.processId())).canonicalFilePath(),
+    // The stand-in runs the real ffmpeg as its one child, which reads the
+    // same standard input ("q") and hears the terminate request through it.
+    const QList<qint64> children = EngineTest::childrenOf(process.processId());
+    QCOMPARE(children.size(), 1);
+    QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(children.first())).canonicalFilePath(),
              realFfmpegPath());
     QVERIFY2(!output.contains("-nostdin"), output.constData());
 
@@ -329,6 +336,8 @@ void TestStandinTool::capture()
     }
     QVERIFY(process.waitForFinished(30000));
     output += process.readAll();
+    // Killed, the stand-in leaves its child to finish the file by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(!EngineTest::processAlive(children.first()), 30000);
     QCOMPARE(process.exitStatus(), stop == "kill" ? QProcess::CrashExit : QProcess::NormalExit);
     if (stop == "q")
         QCOMPARE(process.exitCode(), 0);
@@ -384,6 +393,120 @@ void TestStandinTool::unknownDevice()
                                      "audio=Gone", "-filter_complex", kAmix, "-ab", "128k", out});
     QCOMPARE(mixed.exitCode, 1);
     QVERIFY(!QFile::exists(out));
+}
+
+void TestStandinTool::deviceGoesAway_data()
+{
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QString>("change"); // what happens to the sound server in mid-capture
+    QTest::addColumn<QString>("device"); // the device the stand-in names as gone
+    QTest::addColumn<bool>("want440");
+    QTest::addColumn<bool>("want880");
+
+    const QStringList system{"-f", "dshow", "-i", kSystemDevice};
+    const QStringList mic{"-f", "dshow", "-i", kMicDevice};
+    // Unplugged, the microphone's source goes away and the server moves the
+    // capture to another source: the speakers' monitor, the 440 Hz tone.
+    QTest::newRow("microphone unplugged") << mic << "unplug"
+                                          << "Microphone (USB Audio)" << false << true;
+    QTest::newRow("microphone unplugged while mixed")
+        << (system + mic + QStringList{"-filter_complex", kAmix}) << "unplug"
+        << "Microphone (USB Audio)" << true << true;
+    QTest::newRow("microphone's stream moved to the speakers") << mic << "move"
+                                                               << "Microphone (USB Audio)" << false << true;
+    // System sound is a source too: the monitor of an output that goes away.
+    // The system tone's player follows the default output to it, and back.
+    QTest::newRow("output device removed") << system << "remove output"
+                                           << "virtual-audio-capturer" << true << false;
+}
+
+void TestStandinTool::deviceGoesAway()
+{
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, change);
+    QFETCH(QString, device);
+    QFETCH(bool, want440);
+    QFETCH(bool, want880);
+
+    int outputModule = -1;
+    if (change == "remove output") {
+        // A second output as the default one, so that the test
+        // environment's own speakers stay.
+        int rc = -1;
+        const QByteArray index = EngineTest::pactl({"load-module", "module-null-sink", "sink_name=headphones",
+                                                    "sink_properties=device.description=Headphones"},
+                                                   &rc);
+        QCOMPARE(rc, 0);
+        outputModule = index.trimmed().toInt();
+        EngineTest::pactl({"set-default-sink", "headphones"}, &rc);
+        QCOMPARE(rc, 0);
+    }
+    auto restore = qScopeGuard([outputModule] {
+        if (outputModule >= 0)
+            EngineTest::unloadModule(outputModule);
+        EngineTest::pactl({"set-default-sink", "speakers"});
+        EngineTest::restoreUsbMicrophone();
+    });
+
+    const QString out = m_dir.filePath(QStringLiteral("gone %1.mp3").arg(QTest::currentDataTag()));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(kStandin, QStringList{"-y"} + inputs + QStringList{"-ab", "128k", out});
+    QVERIFY(process.waitForStarted(30000));
+    const qint64 wanted = 128000 / 8 * 3 / 2; // about 1.5 s of audio
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += process.readAll(),
+                              QFileInfo(out).size() >= wanted || process.state() == QProcess::NotRunning),
+                             60000);
+    QVERIFY2(process.state() == QProcess::Running, output.constData());
+    const double before = EngineTest::probe(out).duration;
+
+    QElapsedTimer ending;
+    ending.start();
+    int rc = -1;
+    if (change == "unplug") {
+        QVERIFY(EngineTest::unloadModule(EngineTest::moduleOfSource("usbmic")));
+    } else if (change == "move") {
+        const QList<qint64> children = EngineTest::childrenOf(process.processId());
+        QCOMPARE(children.size(), 1);
+        const QList<int> streams = EngineTest::recordingStreamsOf(children.first());
+        QCOMPARE(streams.size(), 1);
+        EngineTest::pactl({"move-source-output", QString::number(streams.first()), "speakers.monitor"}, &rc);
+        QCOMPARE(rc, 0);
+    } else {
+        QVERIFY(EngineTest::unloadModule(outputModule));
+        outputModule = -1;
+    }
+
+    // It ends by itself, finishing its file as a "q" would.
+    QVERIFY2(process.waitForFinished(20000), "the capture went on after its device was gone");
+    output += process.readAll();
+    qInfo("ended %lld ms after the change", ending.elapsed());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(output.contains("audio device disconnected: " + device.toUtf8()), output.constData());
+
+    const QMap<QString, QString> info = probe(out);
+    QCOMPARE(info.value("codec_name"), QStringLiteral("mp3"));
+    QVERIFY2(info.value("duration").toDouble() >= before, qPrintable(info.value("duration")));
+    QByteArray errors;
+    const QVector<double> samples = decode(out, &errors);
+    QVERIFY2(errors.isEmpty(), errors.constData());
+    QVERIFY(samples.size() >= kRate);
+
+    // The whole file and its last half second hold the tones of the chosen
+    // devices only: nothing of another source after the change.
+    for (const int from : {0, int(samples.size()) - kRate / 2}) {
+        const ToneReport tones = analyse(samples, from);
+        const QString detail = QStringLiteral("from sample %1: 440: %2, 880: %3, %4 blocks with sound")
+                                   .arg(from)
+                                   .arg(tones.share440)
+                                   .arg(tones.share880)
+                                   .arg(tones.soundBlocks);
+        QVERIFY2(want440 || tones.share440 < 0.05, qPrintable(detail));
+        QVERIFY2(want880 || tones.share880 < 0.05, qPrintable(detail));
+        if (want440 != want880)
+            QVERIFY2((want440 ? tones.share440 : tones.share880) > 0.8, qPrintable(detail));
+    }
 }
 
 void TestStandinTool::joinPassesThrough()

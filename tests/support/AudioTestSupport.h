@@ -1,8 +1,9 @@
 #pragma once
 
 // Small helpers shared by the engine tests: making and inspecting MP3 files
-// with the real ffmpeg and ffprobe, reading the engine log, and putting a
-// scripted stand-in for the capture tool in front of PATH.
+// with the real ffmpeg and ffprobe, reading the engine log, putting a
+// scripted stand-in for the capture tool in front of PATH, and changing the
+// test sound server's devices.
 
 #include <QByteArray>
 #include <QDir>
@@ -193,6 +194,89 @@ inline bool processAlive(qint64 pid)
 {
     return pid > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(pid)) &&
            !readFile(QStringLiteral("/proc/%1/stat").arg(pid)).contains(") Z ");
+}
+
+// The test sound server through pactl. Output of a failed call is empty.
+inline QByteArray pactl(const QStringList &arguments, int *exitCode = nullptr)
+{
+    return run(QStringLiteral("pactl"), arguments, exitCode);
+}
+
+// The index of the module that made the named source, or -1.
+inline int moduleOfSource(const QString &source)
+{
+    const QByteArray modules = pactl({"list", "modules", "short"});
+    for (const QByteArray &line : modules.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() > 2 && fields.at(2).split(' ').contains("source_name=" + source.toUtf8()))
+            return fields.at(0).toInt();
+    }
+    return -1;
+}
+
+inline bool unloadModule(int module)
+{
+    int rc = -1;
+    pactl({"unload-module", QString::number(module)}, &rc);
+    return module >= 0 && rc == 0;
+}
+
+// Adds a microphone that hears what plays into the "micfeed" sink (the 880 Hz
+// tone): a source of the given name whose description, the name a device
+// listing shows, is exactly the given text. Returns the module index, or -1.
+inline int addMicrophone(const QString &source, const QString &description)
+{
+    // The description is a quoted property value inside a quoted module
+    // argument: a quote or backslash in it is escaped with a backslash.
+    QString value = description;
+    value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    int rc = -1;
+    const QByteArray index =
+        pactl({"load-module", "module-remap-source", "master=micfeed.monitor", "source_name=" + source,
+               "source_properties='device.description=\"" + value + "\"'"},
+              &rc);
+    return rc == 0 ? index.trimmed().toInt() : -1;
+}
+
+// Puts the test environment's USB microphone back after a test removed it,
+// as the default source again.
+inline bool restoreUsbMicrophone()
+{
+    if (moduleOfSource(QStringLiteral("usbmic")) < 0 &&
+        addMicrophone(QStringLiteral("usbmic"), QStringLiteral("Microphone (USB Audio)")) < 0)
+        return false;
+    int rc = -1;
+    pactl({"set-default-source", "usbmic"}, &rc);
+    return rc == 0;
+}
+
+// The indexes of the recording streams the given process has open.
+inline QList<int> recordingStreamsOf(qint64 pid)
+{
+    QList<int> streams;
+    int current = -1;
+    const QByteArray text = pactl({"list", "source-outputs"});
+    for (const QByteArray &raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith("Source Output #"))
+            current = line.mid(int(qstrlen("Source Output #"))).toInt();
+        else if (line == "application.process.id = \"" + QByteArray::number(pid) + '"' && current >= 0)
+            streams << current;
+    }
+    return streams;
+}
+
+// The process ids of a process's children.
+inline QList<qint64> childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    const QByteArray text = readFile(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    for (const QByteArray &id : text.split(' ')) {
+        if (!id.trimmed().isEmpty())
+            children << id.trimmed().toLongLong();
+    }
+    return children;
 }
 
 } // namespace EngineTest

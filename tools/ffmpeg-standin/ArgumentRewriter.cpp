@@ -71,6 +71,7 @@ ArgumentRewriter::Result ArgumentRewriter::rewrite(const std::vector<std::string
             if (!startsWith(device, audio) || device.size() == audio.size()) {
                 result.mode = Mode::Failed;
                 result.arguments.clear();
+                result.inputs.clear();
                 result.errorLines = {std::string(kDshowLinePrefix) + "Malformed dshow input string.",
                                      device + ": I/O error"};
                 return result;
@@ -80,6 +81,7 @@ ArgumentRewriter::Result ArgumentRewriter::rewrite(const std::vector<std::string
             if (!source) {
                 result.mode = Mode::Failed;
                 result.arguments.clear();
+                result.inputs.clear();
                 result.errorLines = {std::string(kDshowLinePrefix) +
                                          "Could not find audio only device with name [" + name +
                                          "] among source devices of type audio.",
@@ -88,6 +90,7 @@ ArgumentRewriter::Result ArgumentRewriter::rewrite(const std::vector<std::string
             }
             result.arguments.push_back("-i");
             result.arguments.push_back(*source);
+            result.inputs.push_back({name, *source});
             dshowPending = false;
             ++i;
             continue;

@@ -22,12 +22,21 @@ public:
         Failed,      // a DirectShow input that cannot be opened
     };
 
+    // A DirectShow input of a capture and the source it was mapped onto.
+    struct Input
+    {
+        std::string device; // the name after "audio="
+        std::string source; // the sound server's source name
+    };
+
     struct Result
     {
         Mode mode = Mode::PassThrough;
         // For PassThrough and Capture: the arguments for the real ffmpeg,
         // without the program name.
         std::vector<std::string> arguments;
+        // For Capture: the DirectShow inputs, in command-line order.
+        std::vector<Input> inputs;
         // For ListDevices: the value of "-i" (the real tool names it in its last line).
         std::string listInput;
         // For Failed: the lines the real tool prints to its error output.

@@ -1,10 +1,13 @@
 // "ffmpeg.exe" for a machine without DirectShow: accepts the command lines
 // written for the Windows capture tool, maps DirectShow audio devices onto the
-// PulseAudio sound server and then becomes Debian's real ffmpeg (same
-// process), so that "q" on standard input and a terminate request reach it.
+// PulseAudio sound server and runs Debian's real ffmpeg. A capture runs it as
+// a child that shares this process's standard streams, watched so that it
+// ends when its device goes away, as the Windows tool does; everything else
+// (joins, other commands) becomes the real ffmpeg in this same process.
 
 #include "ArgumentRewriter.h"
 #include "AudioDeviceList.h"
+#include "CaptureSupervisor.h"
 #include "PulseQuery.h"
 #include "RealFfmpeg.h"
 
@@ -27,7 +30,7 @@ AudioDeviceList serverDevices()
     return snapshot ? AudioDeviceList(*snapshot) : AudioDeviceList();
 }
 
-int runRealFfmpeg(const std::vector<std::string> &arguments)
+int runRealFfmpeg(const ArgumentRewriter::Result &rewritten)
 {
     const std::string program = RealFfmpeg::locate();
     if (program.empty()) {
@@ -35,9 +38,17 @@ int runRealFfmpeg(const std::vector<std::string> &arguments)
                              "\"ffmpeg\" on PATH)\n");
         return 127;
     }
+    if (rewritten.mode == ArgumentRewriter::Mode::Capture) {
+        std::vector<std::string> words{"ffmpeg"};
+        words.insert(words.end(), rewritten.arguments.begin(), rewritten.arguments.end());
+        std::vector<SourceGuard::Watched> watched;
+        for (const auto &input : rewritten.inputs)
+            watched.push_back({input.device, input.source});
+        return CaptureSupervisor::run(program, words, watched);
+    }
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>("ffmpeg"));
-    for (const auto &argument : arguments)
+    for (const auto &argument : rewritten.arguments)
         argv.push_back(const_cast<char *>(argument.c_str()));
     argv.push_back(nullptr);
     std::fflush(nullptr);
@@ -76,5 +87,5 @@ int main(int argc, char **argv)
     case ArgumentRewriter::Mode::Capture:
         break;
     }
-    return runRealFfmpeg(result.arguments);
+    return runRealFfmpeg(result);
 }
