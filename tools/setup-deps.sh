@@ -8,6 +8,8 @@ packages=(
   ffmpeg pulseaudio pulseaudio-utils
   xvfb xdotool x11-utils xauth imagemagick
   fonts-wqy-microhei xdg-utils qttranslations5-l10n
+  pipewire wireplumber pipewire-pulse dbus-daemon
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -237,12 +237,13 @@ QImage titleIcon(int size)
     return img;
 }
 
-QImage appIcon()
+// Drawn on a 1024 px grid and scaled, so every size is sharp vector work.
+QImage appIcon(int size = 1024)
 {
-    const int size = 1024;
     QImage img = canvas(size, size);
     Painter p(&img);
-    QLinearGradient g(0, 0, size, size);
+    p.scale(size / 1024.0, size / 1024.0);
+    QLinearGradient g(0, 0, 1024, 1024);
     g.setColorAt(0, QColor(0x4F, 0xAE, 0xFF));
     g.setColorAt(1, QColor(0x24, 0x5F, 0xDE));
     p.setPen(Qt::NoPen);
@@ -342,21 +343,41 @@ bool save(const QDir &dir, const QString &name, const QImage &img, QTextStream &
     return true;
 }
 
+// The program's icon at the sizes of the desktop's icon theme, laid out as
+// the theme's folders: OUTPUT_DIR/16x16/apps/NAME.png and so on.
+int writeThemeIcons(const QString &name, const QDir &dir, QTextStream &out)
+{
+    bool ok = true;
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const QString folder = QStringLiteral("%1x%1/apps").arg(size);
+        if (!dir.mkpath(folder)) {
+            out << "imagegen: cannot create " << dir.filePath(folder) << "\n";
+            return 1;
+        }
+        ok = save(dir, folder + QLatin1Char('/') + name + QStringLiteral(".png"), appIcon(size), out) && ok;
+    }
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (argc != 2) {
-        err << "usage: imagegen OUTPUT_DIR\n";
+    const bool themeIcons = argc == 4 && qstrcmp(argv[1], "--theme-icons") == 0;
+    if (argc != 2 && !themeIcons) {
+        err << "usage: imagegen OUTPUT_DIR\n"
+               "       imagegen --theme-icons NAME OUTPUT_DIR\n";
         return 2;
     }
-    QDir dir(QString::fromLocal8Bit(argv[1]));
+    QDir dir(QString::fromLocal8Bit(argv[argc - 1]));
     if (!dir.mkpath(QStringLiteral("."))) {
         err << "imagegen: cannot create " << dir.path() << "\n";
         return 1;
     }
+    if (themeIcons)
+        return writeThemeIcons(QString::fromLocal8Bit(argv[2]), dir, out);
 
     bool ok = true;
     auto put = [&](const QString &name, const QImage &img) { ok = save(dir, name, img, out) && ok; };
