@@ -239,6 +239,10 @@ bool RecordAudioCore::endCapture()
     m_captureExpected = false;
     if (m_captureProcess->state() == QProcess::NotRunning)
         return false;
+    // A child that has not reached the tool yet is still a copy of this
+    // program: the end request waits until the tool runs.
+    if (m_captureProcess->state() == QProcess::Starting && !m_captureProcess->waitForStarted(m_waitLimitMs))
+        return false;
     m_captureProcess->write("q", 1);
     m_captureProcess->terminate();
     const bool finished = m_captureProcess->waitForFinished(m_waitLimitMs);

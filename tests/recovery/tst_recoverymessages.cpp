@@ -169,6 +169,29 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
     }
 
+    void soundServerNotRunningAtStart()
+    {
+        // Nothing answers at the server's address: the start says so rather
+        // than blaming an unplugged device.
+        const QByteArray savedServer = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(TestSupport::testRoot()) + "/no-server/native");
+        auto restore = qScopeGuard([savedServer] {
+            if (savedServer.isNull())
+                qunsetenv("PULSE_SERVER");
+            else
+                qputenv("PULSE_SERVER", savedServer);
+        });
+        Brevane w;
+        w.show();
+        const QString folder = newSaveFolder(w);
+        w.slot_startRecordSound();
+        QTRY_COMPARE_WITH_TIMEOUT(noticeText("labelTipText1"), QStringLiteral("录音无法开始"), 15000);
+        QVERIFY2(noticeText("labelTipText2").startsWith(QStringLiteral("声音服务没有运行。")),
+                 qPrintable(noticeText("labelTipText2")));
+        QCOMPARE(w.currentRecordState(), Idle);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+    }
+
     void soundServerGoneWhileRecording()
     {
         PrivateSoundServer server(TestSupport::testRoot() + QStringLiteral("/server"));
@@ -368,7 +391,10 @@ private slots:
             EngineTest::readFile(appDir.filePath(QStringLiteral("Brevane.json")));
         w.slot_startRecordSound();
         w.slot_EndRecordSound();
-        QTRY_COMPARE_WITH_TIMEOUT(noticeText("labelTipText1"), QStringLiteral("没有录到声音"), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(noticeText("labelTipText1") == QStringLiteral("没有录到声音"),
+                                  qPrintable(noticeText("labelTipText2") + QLatin1Char('\n') +
+                                             TestSupport::logText(appDir.path())),
+                                  10000);
         QVERIFY(QTest::qWaitForWindowExposed(visibleNotice()));
         TestSupport::saveScreenshot(visibleNotice(), TestSupport::shotsDir(QStringLiteral("recovery")),
                                     QStringLiteral("nothing-recorded-inprocess"));

@@ -273,6 +273,11 @@ void TestStandinTool::listingWithoutSoundServer()
     QVERIFY(capture.finished);
     QCOMPARE(capture.exitCode, 1);
     QVERIFY(!QFile::exists(out));
+    // Both say that the server is missing, not that a device was unplugged.
+    for (const QByteArray &said : {r.err, capture.err}) {
+        QVERIFY2(said.contains("pa_context_connect() failed"), said.constData());
+        QVERIFY2(!said.contains("Could not find audio only device"), said.constData());
+    }
 }
 
 void TestStandinTool::capture_data()

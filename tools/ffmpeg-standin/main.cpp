@@ -24,10 +24,20 @@ namespace {
 // How long the sound server may take to answer; the listing must end by itself.
 constexpr int kServerTimeoutMs = 3000;
 
-AudioDeviceList serverDevices()
+// The sound server's devices; answered is false when the server could not be
+// reached at all, which is not the same as a device that is missing.
+AudioDeviceList serverDevices(bool *answered)
 {
     const std::optional<SoundServerSnapshot> snapshot = PulseQuery::query(kServerTimeoutMs);
+    *answered = snapshot.has_value();
     return snapshot ? AudioDeviceList(*snapshot) : AudioDeviceList();
+}
+
+// What the real tool's PulseAudio input says when no server answers.
+void reportNoServer()
+{
+    std::fprintf(stderr, "[pulse @ standin] pa_context_connect() failed: Connection refused "
+                         "(the sound server does not answer)\n");
 }
 
 int runRealFfmpeg(const ArgumentRewriter::Result &rewritten)
@@ -64,9 +74,10 @@ int main(int argc, char **argv)
     const std::vector<std::string> arguments(argv + 1, argv + argc);
 
     std::optional<AudioDeviceList> devices; // asked for only when a device is named
-    const auto resolve = [&devices](const std::string &name) -> std::optional<std::string> {
+    bool serverAnswered = true;
+    const auto resolve = [&devices, &serverAnswered](const std::string &name) -> std::optional<std::string> {
         if (!devices)
-            devices = serverDevices();
+            devices = serverDevices(&serverAnswered);
         if (const AudioDeviceList::Device *device = devices->find(name))
             return device->source;
         return std::nullopt;
@@ -75,11 +86,18 @@ int main(int argc, char **argv)
     const ArgumentRewriter::Result result = ArgumentRewriter::rewrite(arguments, resolve);
     switch (result.mode) {
     case ArgumentRewriter::Mode::ListDevices: {
-        const std::string text = serverDevices().listing(result.listInput);
+        const std::string text = serverDevices(&serverAnswered).listing(result.listInput);
+        if (!serverAnswered)
+            reportNoServer();
         std::fputs(text.c_str(), stderr);
         return 1; // the real tool ends a listing with "Immediate exit requested" and status 1
     }
     case ArgumentRewriter::Mode::Failed:
+        // Without a server no device can be found: say why instead.
+        if (!serverAnswered) {
+            reportNoServer();
+            return 1;
+        }
         for (const auto &line : result.errorLines)
             std::fprintf(stderr, "%s\n", line.c_str());
         return 1;
