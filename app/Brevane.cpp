@@ -5,9 +5,9 @@
 #include "FloatWidget.h"
 #include "QCustomShadowEffect.h"
 #include "QToolTipWidget.h"
-#include "RecordAudioCore.h"
 #include "RecordByTime.h"
 #include "RecordingCatalogue.h"
+#include "RecordingSession.h"
 #include "TaskScheduler.h"
 #include "UiScale.h"
 #include "VoiceList.h"
@@ -86,8 +86,9 @@ void Brevane::finishWindow()
 
 void Brevane::createEngineAndInputs()
 {
-    engine = new RecordAudioCore(this);
-    engine->setObjectName(QStringLiteral("engine"));
+    loadCatalogue();
+    session = new RecordingSession(catalogue.get(), this);
+    session->setObjectName(QStringLiteral("session"));
     scheduler = new TaskScheduler(this);
     scheduler->setObjectName(QStringLiteral("scheduler"));
     taskTimer->start(1000);
@@ -96,8 +97,7 @@ void Brevane::createEngineAndInputs()
     shortcutF9.setKey(QKeySequence(Qt::Key_F9));
     shortcutF7->setKey(QKeySequence(Qt::Key_F7));
     shortcutF8->setKey(QKeySequence(Qt::Key_F8));
-    setRecordState(Idle);
-    loadCatalogue();
+    scheduler->setRecordState(Idle);
 }
 
 void Brevane::connectSignals()
@@ -111,15 +111,17 @@ void Brevane::connectSignals()
     connect(recordByTime, &RecordByTime::signal_sendTask, scheduler, &TaskScheduler::addTask);
     connect(recordByTime, &RecordByTime::signal_taskRemoved, scheduler, &TaskScheduler::removeTask);
     connect(taskTimer, &QTimer::timeout, this, &Brevane::slot_timeOut);
+    // A task's source goes to the session; the window's own choice stays.
     connect(scheduler, &TaskScheduler::startRequested, this, [this](int source) {
-        ui->comboboxVoiceFrom->setCurrentIndex(source);
-        slot_startRecordSound();
+        if (session->state() == Paused)
+            session->resume();
+        else
+            startRecording(source);
     });
     connect(scheduler, &TaskScheduler::stopRequested, this, &Brevane::slot_EndRecordSound);
     connect(ui->btnRecordByTime, &QPushButton::clicked, this, &Brevane::slot_recordbyTimeDialog);
     connect(floatWidget, &FloatWidget::signal_clickedStart, this, &Brevane::slot_startRecordSound);
     connect(floatWidget, &FloatWidget::signal_clickedEnd, this, &Brevane::slot_EndRecordSound);
-    connect(floatWidget, &FloatWidget::signal_pause, this, &Brevane::pauseRecordSound);
     connect(ui->radioButtonYes, &QRadioButton::clicked, floatWidget, [this] {
         // The first showing goes beside the main window, never over it.
         floatWidget->placeNear(frameGeometry());
@@ -148,8 +150,13 @@ void Brevane::connectSignals()
     connect(shortcutF8, &QShortcut::activated, this, &Brevane::slot_startRecordSound);
     connect(shortcutF7, &QShortcut::activated, this, &Brevane::slot_startRecordSound);
 
-    // A capture that cannot run is reported here instead of being counted.
-    connect(engine, &RecordAudioCore::captureFailed, this, &Brevane::slot_captureFailed);
+    connect(session, &RecordingSession::stateChanged, this, &Brevane::showRecordState);
+    connect(session, &RecordingSession::elapsedChanged, this, &Brevane::showElapsed);
+    connect(session, &RecordingSession::savingChanged, this, &Brevane::showSaving);
+    connect(session, &RecordingSession::finished, this,
+            [this](RecordingSession::Outcome outcome, const QString &path, const QString &reason) {
+                recordingFinished(outcome, path, reason);
+            });
     connect(ui->btnHelp, &QPushButton::clicked, this,
             [this] { helpMenu->popup(ui->btnHelp->mapToGlobal(QPoint(0, ui->btnHelp->height()))); });
 }
@@ -243,13 +250,25 @@ void Brevane::closeEvent(QCloseEvent *event)
         slot_close();
         return;
     }
+    // A recording in progress is finished as at a stop, so that it is kept
+    // under its final name and entered in the catalogue; the windows go
+    // away at once and the program ends when the file is there.
+    if (session->state() != Idle) {
+        event->ignore();
+        if (!closeAfterRecording) {
+            closeAfterRecording = true;
+            closeCompanions();
+            hide();
+            session->stop();
+        }
+        return;
+    }
     prepareShutdown();
     event->accept();
 }
 
 void Brevane::shutDown()
 {
-    prepareShutdown();
     close();
 }
 
@@ -258,10 +277,13 @@ void Brevane::prepareShutdown()
     if (shuttingDown)
         return;
     shuttingDown = true;
-    // A recording in progress is finished as at a stop, so that it is kept
-    // under its final name and entered in the catalogue.
-    if (recordState != Idle)
-        endRecording(false);
+    closeCompanions();
+    session->abandon();
+    saveUnsavedCatalogue();
+}
+
+void Brevane::closeCompanions()
+{
     floatWidget->close();
     voiceList->close();
     recordByTime->close();
@@ -273,8 +295,6 @@ void Brevane::prepareShutdown()
         if (qobject_cast<QToolTipWidget *>(window) && window->isVisible())
             window->close();
     }
-    engine->killProcess();
-    saveUnsavedCatalogue();
 }
 
 void Brevane::slot_anotherInstanceStarted()

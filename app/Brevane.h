@@ -22,7 +22,7 @@ class QCustomShadowEffect;
 class QMenu;
 class QTimer;
 class QToolTipWidget;
-class RecordAudioCore;
+class RecordingSession;
 class RecordByTime;
 class RecordingCatalogue;
 class TaskScheduler;
@@ -30,8 +30,8 @@ class VoiceList;
 
 // The main window: recording controls, settings, save folder and the
 // companion windows (recordings list, floating control, task dialog). It owns
-// the engine, the catalogue and the scheduler and wires them together; the
-// time comes from the process's one clock (Clock).
+// the recording session, the catalogue and the scheduler and wires them
+// together: it sends requests to the session and draws what it reports.
 class Brevane : public QWidget
 {
     Q_OBJECT
@@ -60,7 +60,6 @@ public slots:
     void slot_recordbyTimeDialog();
     void slot_deleteFile(QString fileName);
     void slot_play(QString fileName);
-    void slot_captureFailed(const QString &reason);
     // The program was started again: this window comes to the front and
     // says that the recorder is already running.
     void slot_anotherInstanceStarted();
@@ -69,7 +68,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -79,21 +77,13 @@ private:
     void connectSignals();
     void buildHelpMenu();
 
-    // Recording controller.
-    void pauseRecordSound();
-    void resumeRecordSound();
-    // Stops the recording and finishes it; showList shows the list window
-    // with the new entry (not at shutdown).
-    void endRecording(bool showList);
-    void finishRecording();
+    // Recording: requests to the session, and its reports drawn.
+    void startRecording(int audioSource);
+    void showRecordState(RecordState state);
+    void showElapsed(qint64 ms);
+    void showSaving(bool saving);
     void showIdleDisplay();
-    // Every change of state goes through here, so the scheduler knows it.
-    void setRecordState(RecordState state);
-    // Shows the elapsed time; the object timer runs it every second.
-    void tick();
-    // Recorded time so far, on the clock's steady count: the finished runs
-    // plus the running one, paused time left out.
-    qint64 recordedMs() const;
+    void recordingFinished(int outcome, const QString &path, const QString &reason);
     int selectedBitRate() const;
 
     // Settings and save folder.
@@ -106,15 +96,17 @@ private:
 
     // Catalogue and file actions.
     void loadCatalogue();
-    void appendToCatalogue(const QString &filePath);
-    // Tells the user when the catalogue file lacks a change, and keeps trying.
-    void checkCatalogueSaved();
+    // When the catalogue file lacks a change: what to tell the user (once,
+    // empty afterwards), and the retries started.
+    QString catalogueSaveProblem();
     void saveUnsavedCatalogue();
 
     // Shutdown: every way of closing the window ends here.
     void closeAnyway();
     void shutDown();
     void prepareShutdown();
+    // Closes the list, the task dialog, the floating window and every prompt.
+    void closeCompanions();
 
     void toggleVoiceList();
     // Shows the list window or the task dialog; the first time centred over
@@ -126,7 +118,7 @@ private:
 
     Ui::BrevaneClass *ui;
 
-    RecordAudioCore *engine = nullptr;
+    RecordingSession *session = nullptr;
     VoiceList *voiceList = nullptr;
     FloatWidget *floatWidget = nullptr;
     RecordByTime *recordByTime = nullptr;
@@ -142,15 +134,6 @@ private:
     QShortcut *shortcutF7 = nullptr;
     QShortcut *shortcutF8 = nullptr;
 
-    RecordState recordState = Idle;
-    // Time recorded by the runs before the current one, and the steady
-    // count at the current run's start.
-    qint64 finishedRunsMs = 0;
-    qint64 runStartMs = 0;
-    int elapsedTimerId = 0;
-    QString fileStem;
-    QByteArray outputPath;
-    QString audioLengthText;
     QString saveFolder;
     std::unique_ptr<RecordingCatalogue> catalogue;
 
@@ -161,6 +144,8 @@ private:
 
     QSet<QWidget *> placedCompanions;
     bool shuttingDown = false;
+    // Asked to close during a recording: the recording is finished first.
+    bool closeAfterRecording = false;
     bool dragging = false;
     QPoint lastDragPos;
 };

@@ -49,23 +49,15 @@ void Brevane::loadCatalogue()
     }
 }
 
-void Brevane::appendToCatalogue(const QString &filePath)
-{
-    catalogue->append(filePath, audioLengthText);
-    checkCatalogueSaved();
-}
-
-void Brevane::checkCatalogueSaved()
+QString Brevane::catalogueSaveProblem()
 {
     if (!catalogue->hasUnsavedChanges() || catalogueRetry->isActive())
-        return;
+        return QString();
     // The entries stay in memory: they are tried again now and then, with
     // every change, and once more when the program ends.
     catalogueRetry->start();
-    showNotice(tr("录音列表无法保存"),
-               tr("录音列表 %1 无法写入：%2。\n录音文件已保存；列表会稍后再试着保存，"
-                  "退出程序前也会再保存一次。")
-                   .arg(Platform::toNativeSeparators(catalogue->filePath()), catalogue->lastWriteError()));
+    return tr("录音列表 %1 无法写入：%2。\n录音文件已保存；列表会稍后再试着保存，退出程序前也会再保存一次。")
+        .arg(Platform::toNativeSeparators(catalogue->filePath()), catalogue->lastWriteError());
 }
 
 void Brevane::saveUnsavedCatalogue()

@@ -15,8 +15,11 @@ void Brevane::slot_deleteFile(QString fileName)
     const RecordingFileActions::DeleteResult result =
         RecordingFileActions::deleteRecording(*catalogue, saveFolder, fileName);
     voiceList->refresh();
-    if (result.keptEntry())
+    if (result.keptEntry()) {
         showNotice(tr("提示"), result.reason);
-    else
-        checkCatalogueSaved();
+        return;
+    }
+    const QString listProblem = catalogueSaveProblem();
+    if (!listProblem.isEmpty())
+        showNotice(tr("录音列表无法保存"), listProblem);
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QTimer>
 
 namespace {
 const QString SystemDevice = QStringLiteral("virtual-audio-capturer");
@@ -20,9 +21,26 @@ const QString ListingCommand = QStringLiteral("ffmpeg.exe -list_devices true -f 
 const int OutputTailChars = 4096;
 } // namespace
 
-RecordAudioCore::RecordAudioCore(QObject *parent) : QObject(parent), m_captureProcess(new ChildProcess(this))
+RecordAudioCore::RecordAudioCore(QObject *parent)
+    : QObject(parent), m_captureProcess(new ChildProcess(this)), m_listingProcess(new ChildProcess(this)),
+      m_captureLimit(new QTimer(this)), m_listingLimit(new QTimer(this))
 {
+    m_captureLimit->setSingleShot(true);
+    m_listingLimit->setSingleShot(true);
+    connect(m_captureLimit, &QTimer::timeout, this, &RecordAudioCore::onCaptureLimit);
+    connect(m_listingLimit, &QTimer::timeout, this, [this] { onListingEnded(false); });
+    m_listingProcess->setProcessChannelMode(QProcess::MergedChannels);
+    connect(m_listingProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, [this] {
+        if (m_listingLimit->isActive())
+            onListingEnded(true);
+    });
+    connect(m_listingProcess, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && m_listingLimit->isActive())
+            onListingEnded(false);
+    });
+    connect(&m_joiner, &SegmentJoiner::finished, this, &RecordAudioCore::onJoinerFinished);
     m_captureProcess->setProcessChannelMode(QProcess::MergedChannels);
+    connect(m_captureProcess, &QProcess::started, this, &RecordAudioCore::onCaptureStarted);
     connect(m_captureProcess, &QProcess::readyReadStandardError, this, &RecordAudioCore::onProcessOutput);
     connect(m_captureProcess, &QProcess::readyReadStandardOutput, this, &RecordAudioCore::onProcessOutput);
     connect(m_captureProcess, &QProcess::errorOccurred, this, &RecordAudioCore::onCaptureError);
@@ -34,7 +52,9 @@ RecordAudioCore::~RecordAudioCore()
 {
     m_captureExpected = false;
     m_captureProcess->disconnect(this);
+    m_listingProcess->disconnect(this);
     ChildProcess::killAndReap(m_captureProcess, m_waitLimitMs);
+    ChildProcess::killAndReap(m_listingProcess, m_waitLimitMs);
 }
 
 const QString &RecordAudioCore::micDeviceName() const
@@ -165,46 +185,75 @@ int RecordAudioCore::pickMicrophone(const QString &listing, QString &mic)
     return 0;
 }
 
-int RecordAudioCore::findAudioDevices()
+void RecordAudioCore::findAudioDevices()
 {
-    ChildProcess listing;
-    listing.setProcessChannelMode(QProcess::MergedChannels);
-    ToolCommand::start(&listing, ToolCommand::split(ListingCommand));
+    if (m_listingProcess->state() != QProcess::NotRunning)
+        return; // the listing under way serves this request too
+    m_listingLimit->start(m_waitLimitMs);
+    ToolCommand::start(m_listingProcess, ToolCommand::split(ListingCommand));
+}
 
+void RecordAudioCore::onListingEnded(bool answered)
+{
+    m_listingLimit->stop();
     QString text;
-    if (listing.waitForStarted(m_waitLimitMs)) {
-        if (listing.waitForFinished(m_waitLimitMs))
-            text = QString::fromUtf8(listing.readAllStandardOutput());
-    }
-    // A listing that hangs is given up.
-    ChildProcess::killAndReap(&listing, m_waitLimitMs);
-    return pickMicrophone(text, m_micDeviceName);
+    if (answered)
+        text = QString::fromUtf8(m_listingProcess->readAllStandardOutput());
+    else
+        ChildProcess::killAndReap(m_listingProcess, m_waitLimitMs); // a listing that hangs is given up
+    pickMicrophone(text, m_micDeviceName);
+    emit devicesListed();
+    if (m_phase == Phase::Listing)
+        beginFirstSegment();
+}
+
+bool RecordAudioCore::isBusy() const
+{
+    return m_phase == Phase::Listing || m_phase == Phase::Starting || m_phase == Phase::Ending ||
+           m_phase == Phase::Finalising;
+}
+
+bool RecordAudioCore::isCaptureRunning() const
+{
+    return m_phase == Phase::Capturing;
 }
 
 void RecordAudioCore::startRecord()
 {
-    findAudioDevices();
-    const QString command = composeCaptureCommand(audioSource, m_micDeviceName, bitRate);
-    m_baseArguments = composeCaptureArguments(audioSource, m_micDeviceName, bitRate);
+    if (m_phase != Phase::Idle)
+        return;
     m_segmentFiles.clear();
     m_segmentIndex = 0;
     m_writtenPath.clear();
     m_lastOutcome = SegmentJoiner::NotRun;
     m_captureStoppedAnswering = false;
-    m_baseCommand = command;
+    m_stopPending = false;
     setLogRecordingInProgress(true);
+    // The microphone is looked for again at every start; the capture waits
+    // for the listing, the window does not.
+    m_phase = Phase::Listing;
+    findAudioDevices();
+}
+
+void RecordAudioCore::beginFirstSegment()
+{
+    m_baseCommand = composeCaptureCommand(audioSource, m_micDeviceName, bitRate);
+    m_baseArguments = composeCaptureArguments(audioSource, m_micDeviceName, bitRate);
     startSegment(segmentDir + QString::number(m_segmentIndex) + QStringLiteral(".mp3"),
                  QStringLiteral("start record: "));
 }
 
 void RecordAudioCore::resumeRecord()
 {
+    if (m_phase != Phase::Idle || m_stopPending)
+        return;
     startSegment(segmentDir + QString::number(m_segmentIndex) + QStringLiteral(".mp3"),
                  QStringLiteral("resume record: "));
 }
 
 void RecordAudioCore::startSegment(const QString &segmentPath, const QString &logPrefix)
 {
+    m_phase = Phase::Idle;
     if (!clearSegmentPath(segmentPath)) {
         // Capturing now would overwrite a file that is not ours; the segment
         // is left out of the recording instead.
@@ -217,6 +266,8 @@ void RecordAudioCore::startSegment(const QString &segmentPath, const QString &lo
     writeLog(logTimestamp() + logPrefix + command);
     m_captureOutputTail.clear();
     m_captureExpected = true;
+    m_phase = Phase::Starting;
+    m_captureLimit->start(m_waitLimitMs);
     ToolCommand::start(m_captureProcess, QStringList(m_baseArguments) << segmentPath);
 }
 
@@ -234,51 +285,97 @@ bool RecordAudioCore::clearSegmentPath(const QString &segmentPath)
     return false;
 }
 
-bool RecordAudioCore::endCapture()
+void RecordAudioCore::endCapture()
 {
     m_captureExpected = false;
-    if (m_captureProcess->state() == QProcess::NotRunning)
-        return false;
+    if (m_captureProcess->state() == QProcess::NotRunning) {
+        m_captureLimit->stop();
+        onCaptureEnded(false);
+        return;
+    }
+    m_phase = Phase::Ending;
+    m_captureLimit->start(m_waitLimitMs);
     // A child that has not reached the tool yet is still a copy of this
-    // program: the end request waits until the tool runs.
-    if (m_captureProcess->state() == QProcess::Starting && !m_captureProcess->waitForStarted(m_waitLimitMs))
-        return false;
+    // program: the end request goes out once the tool runs.
+    if (m_captureProcess->state() == QProcess::Running)
+        askCaptureToEnd();
+}
+
+void RecordAudioCore::askCaptureToEnd()
+{
     m_captureProcess->write("q", 1);
     m_captureProcess->terminate();
-    const bool finished = m_captureProcess->waitForFinished(m_waitLimitMs);
-    // Not ended in time: kill it, so that the next segment can start in the
-    // same process object.
-    if (!finished) {
-        m_captureStoppedAnswering = true;
-        writeLog(logTimestamp() +
-                 QStringLiteral("capture did not end within %1 ms, killed").arg(m_waitLimitMs));
+}
+
+void RecordAudioCore::onCaptureEnded(bool inTime)
+{
+    const bool stopping = m_stopPending;
+    writeLog(logTimestamp() +
+             (stopping ? QStringLiteral("stop record: ") : QStringLiteral("pause record: ")) +
+             (inTime ? QStringLiteral("success") : QStringLiteral("fail")));
+    if (!stopping) {
+        m_phase = Phase::Idle;
+        emit captureEnded();
+        return;
     }
-    ChildProcess::killAndReap(m_captureProcess, m_waitLimitMs);
-    return finished;
+    m_stopPending = false;
+    m_phase = Phase::Finalising;
+    m_joiner.finalise(m_segmentFiles, m_segmentIndex, m_outputPath);
 }
 
 void RecordAudioCore::pauseRecord()
 {
-    const bool finished = endCapture();
-    writeLog(logTimestamp() +
-             (finished ? QStringLiteral("pause record: success") : QStringLiteral("pause record: fail")));
+    if (m_phase != Phase::Starting && m_phase != Phase::Capturing)
+        return;
     ++m_segmentIndex;
+    endCapture();
 }
 
 void RecordAudioCore::stopRecord(QString outputPath)
 {
-    const bool finished = endCapture();
-    writeLog(logTimestamp() +
-             (finished ? QStringLiteral("stop record: success") : QStringLiteral("stop record: fail")));
-    m_lastOutcome = m_joiner.finalise(m_segmentFiles, m_segmentIndex, outputPath);
+    if (m_phase == Phase::Finalising || m_stopPending)
+        return;
+    m_outputPath = outputPath;
+    m_stopPending = true;
+    switch (m_phase) {
+    case Phase::Listing:
+        // Nothing captured yet: the listing's end finalises nothing.
+        m_listingLimit->stop();
+        ChildProcess::killAndReap(m_listingProcess, m_waitLimitMs);
+        onCaptureEnded(true);
+        break;
+    case Phase::Starting:
+    case Phase::Capturing:
+        endCapture();
+        break;
+    case Phase::Ending:
+        break; // the end under way goes on into the finalisation
+    default:
+        // No capture runs (paused, or it failed): said as before.
+        onCaptureEnded(false);
+        break;
+    }
+}
+
+void RecordAudioCore::onJoinerFinished(SegmentJoiner::Outcome outcome)
+{
+    m_lastOutcome = outcome;
     m_writtenPath = m_joiner.writtenPath();
+    m_segmentFiles = m_joiner.segments();
+    m_phase = Phase::Idle;
     setLogRecordingInProgress(false);
+    emit recordingFinished();
 }
 
 void RecordAudioCore::killProcess()
 {
     m_captureExpected = false;
+    m_stopPending = false;
+    m_captureLimit->stop();
+    m_listingLimit->stop();
     ChildProcess::killAndReap(m_captureProcess, m_waitLimitMs);
+    ChildProcess::killAndReap(m_listingProcess, m_waitLimitMs);
+    m_phase = Phase::Idle;
 }
 
 void RecordAudioCore::onProcessOutput()
@@ -290,22 +387,76 @@ void RecordAudioCore::onProcessOutput()
     const QString outText = QString::fromUtf8(out);
     writeLog(outText);
     m_captureOutputTail = (m_captureOutputTail + outText).right(OutputTailChars);
+    // The tool says it captures when it asks for "q", and with every
+    // progress line after that.
+    if (m_phase == Phase::Starting && (m_captureOutputTail.contains(QLatin1String("Press [q]")) ||
+                                       m_captureOutputTail.contains(QLatin1String("size=")))) {
+        m_captureLimit->stop();
+        m_phase = Phase::Capturing;
+        emit captureRunning();
+    }
+}
+
+void RecordAudioCore::onCaptureStarted()
+{
+    if (m_phase == Phase::Ending)
+        askCaptureToEnd();
+}
+
+void RecordAudioCore::onCaptureLimit()
+{
+    if (m_phase == Phase::Starting) {
+        // Started, but never said that it captures.
+        m_captureExpected = false;
+        m_captureStoppedAnswering = true;
+        writeLog(logTimestamp() +
+                 QStringLiteral("capture did not start within %1 ms, killed").arg(m_waitLimitMs));
+        ChildProcess::killAndReap(m_captureProcess, m_waitLimitMs);
+        m_phase = Phase::Idle;
+        reportCaptureFailure(tr("录音程序没有响应，已被强制结束。"));
+        return;
+    }
+    if (m_phase == Phase::Ending) {
+        // Not ended in time: killed, so that the next segment can start in
+        // the same process object.
+        m_captureStoppedAnswering = true;
+        writeLog(logTimestamp() +
+                 QStringLiteral("capture did not end within %1 ms, killed").arg(m_waitLimitMs));
+        ChildProcess::killAndReap(m_captureProcess, m_waitLimitMs);
+        // The kill's own finished() came while the phase was still Ending.
+    }
 }
 
 void RecordAudioCore::onCaptureError(QProcess::ProcessError error)
 {
-    if (error != QProcess::FailedToStart || !m_captureExpected)
+    if (error != QProcess::FailedToStart)
+        return;
+    m_captureLimit->stop();
+    if (m_phase == Phase::Ending) {
+        onCaptureEnded(false);
+        return;
+    }
+    if (!m_captureExpected)
         return;
     m_captureExpected = false;
+    m_phase = Phase::Idle;
     writeLog(logTimestamp() + QStringLiteral("cannot start ffmpeg.exe: ") + m_captureProcess->errorString());
     reportCaptureFailure(tr("找不到录音程序 ffmpeg.exe，请重新安装本软件。"));
 }
 
 void RecordAudioCore::onCaptureFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
+    if (m_phase == Phase::Ending) {
+        const bool inTime = m_captureLimit->isActive();
+        m_captureLimit->stop();
+        onCaptureEnded(inTime);
+        return;
+    }
+    m_captureLimit->stop();
     if (!m_captureExpected)
         return;
     m_captureExpected = false;
+    m_phase = Phase::Idle;
     QString reason = ToolCommand::failureReason(m_captureOutputTail);
     if (reason.isEmpty())
         reason = exitStatus == QProcess::CrashExit ? tr("录音程序意外终止。")

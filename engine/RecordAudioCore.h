@@ -9,11 +9,17 @@
 #include <QStringList>
 
 class ChildProcess;
+class QTimer;
 
 // The recording engine. Every capture, join and device listing runs the
 // external tool "ffmpeg.exe" as a child process; the engine composes the
 // command lines, ends captures with "q", and turns the segments of a
 // recording into one MP3 file at stop. Everything it does is logged.
+//
+// Nothing here waits: every request returns at once, the child processes
+// are driven by their signals and a timer holding the wait limit for each
+// step, and the outcome comes by signal. A request that makes no sense in
+// the present step (a pause while a capture ends) is ignored.
 class RecordAudioCore : public QObject
 {
     Q_OBJECT
@@ -22,16 +28,29 @@ public:
     explicit RecordAudioCore(QObject *parent);
     ~RecordAudioCore() override;
 
+    // Lists the devices, then captures segment 0: captureRunning() once the
+    // tool says it captures, or captureFailed().
     void startRecord();
+    // Ends the running capture: captureEnded().
     void pauseRecord();
+    // Captures the next segment: captureRunning() or captureFailed().
     void resumeRecord();
-    // Ends the capture and finalises the recording into outputPath. A
-    // recording whose capture failed is finished the same way: the segments
-    // that hold audio make the file, the others are left out.
+    // Ends the capture (if one runs or starts) and finalises the recording
+    // into outputPath: recordingFinished(). A recording whose capture failed
+    // is finished the same way: the segments that hold audio make the file,
+    // the others are left out.
     void stopRecord(QString outputPath);
+    // Kills whatever runs, at once (the program ends).
     void killProcess();
-    int findAudioDevices();
-    void onProcessOutput();
+    // Lists the DirectShow devices in the background to find the microphone:
+    // devicesListed().
+    void findAudioDevices();
+
+    // Whether a step is under way: a listing before a capture, a capture
+    // starting or ending, or the finalisation.
+    bool isBusy() const;
+    // Whether a capture runs and has said so.
+    bool isCaptureRunning() const;
 
     // The capture command without its output file, as startRecord starts it
     // for the given source, microphone name (as listed, surrounding quotes
@@ -75,7 +94,8 @@ public:
     SegmentJoiner::Outcome lastOutcome() const;
     QString lastFailureReason() const;
 
-    // Upper bound of every blocking wait on the tool. Tests shorten it.
+    // The limit of every step of the tool (listing, a capture's start and
+    // end, the join). Tests shorten it.
     void setWaitLimitMs(int ms);
 
 signals:
@@ -83,17 +103,36 @@ signals:
     // (tool missing, device absent, disk full). The reason is a short
     // sentence a user can act on; the tool's own line is in the log.
     void captureFailed(const QString &reason);
+    // The tool reports that it captures (a start or a resume).
+    void captureRunning();
+    // A capture ended at a pause.
+    void captureEnded();
+    // stopRecord is done: see lastOutcome(), writtenPath(), lastFailureReason().
+    void recordingFinished();
+    void devicesListed();
 
 private:
+    enum class Phase { Idle, Listing, Starting, Capturing, Ending, Finalising };
+
+    void beginFirstSegment();
+    void onListingEnded(bool answered);
+    void onProcessOutput();
+    void onCaptureStarted();
+    void onCaptureLimit();
+    void askCaptureToEnd();
+    // A capture asked to end has ended (inTime: before its limit).
+    void onCaptureEnded(bool inTime);
+    void onJoinerFinished(SegmentJoiner::Outcome outcome);
+
     // Begins capturing baseCommand into segmentPath.
     void startSegment(const QString &segmentPath, const QString &logPrefix);
     // Moves a file at segmentPath that is not part of this recording out of
     // the way. Returns false when such a file is there and cannot be moved.
     bool clearSegmentPath(const QString &segmentPath);
-    // Ends the running capture: "q", a polite terminate, a bounded wait. A
-    // process still running after the wait is killed so the next run can use
-    // the same process object. Returns whether it finished within the wait.
-    bool endCapture();
+    // Ends the running capture: "q" and a polite terminate; a process still
+    // running at the limit is killed so the next run can use the same
+    // process object.
+    void endCapture();
 
     void onCaptureError(QProcess::ProcessError error);
     void onCaptureFinished(int exitCode, QProcess::ExitStatus exitStatus);
@@ -102,6 +141,14 @@ private:
     QString m_micDeviceName;
     int m_segmentIndex = 0;
     ChildProcess *m_captureProcess;
+    ChildProcess *m_listingProcess;
+    QTimer *m_captureLimit;
+    QTimer *m_listingLimit;
+    Phase m_phase = Phase::Idle;
+    // A stop was asked for: the end of the capture goes on into the
+    // finalisation into m_outputPath.
+    bool m_stopPending = false;
+    QString m_outputPath;
     QString m_baseCommand;
     QStringList m_baseArguments; // the program and the arguments of m_baseCommand
     QStringList m_segmentFiles;

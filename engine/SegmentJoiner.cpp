@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QTimer>
 
 namespace {
 const QString JoinTemplate = QStringLiteral("ffmpeg.exe -f concat -safe 0 -i %1  -c copy %2 -y");
@@ -24,9 +26,30 @@ QString folderOf(const QString &path)
 }
 } // namespace
 
-SegmentJoiner::SegmentJoiner(QObject *parent) : QObject(parent), m_process(new ChildProcess(this))
+SegmentJoiner::SegmentJoiner(QObject *parent)
+    : QObject(parent), m_process(new ChildProcess(this)), m_limit(new QTimer(this))
 {
     m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_limit->setSingleShot(true);
+    connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this](int exitCode, QProcess::ExitStatus status) {
+                if (m_limit->isActive()) {
+                    m_limit->stop();
+                    onJoinEnded(status == QProcess::NormalExit && exitCode == 0);
+                }
+            });
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && m_limit->isActive()) {
+            m_limit->stop();
+            onJoinEnded(false);
+        }
+    });
+    // A join that does not end within the limit is given up: killed, and
+    // its partial output removed by the checks that follow.
+    connect(m_limit, &QTimer::timeout, this, [this] {
+        ChildProcess::killAndReap(m_process, m_waitLimitMs);
+        onJoinEnded(false);
+    });
 }
 
 QString SegmentJoiner::writtenPath() const
@@ -44,36 +67,58 @@ void SegmentJoiner::setWaitLimitMs(int ms)
     m_waitLimitMs = ms;
 }
 
-SegmentJoiner::Outcome SegmentJoiner::finalise(QStringList &segments, int segmentIndex,
-                                               const QString &outputPath)
+void SegmentJoiner::finalise(const QStringList &segments, int segmentIndex, const QString &outputPath)
 {
+    m_running = true;
+    m_segments = segments;
+    m_outputPath = outputPath;
     m_writtenPath.clear();
     m_failureReason.clear();
-    if (segmentIndex < 0)
-        return NotRun;
-    if (segments.isEmpty() || segments.first().isEmpty()) {
+    if (segmentIndex < 0) {
+        end(NotRun);
+        return;
+    }
+    if (m_segments.isEmpty() || m_segments.first().isEmpty()) {
         writeLog(QStringLiteral("file list is empty;"));
         m_failureReason = tr("没有可保存的录音片段");
-        return Failed;
+        end(Failed);
+        return;
     }
 
-    const bool dropped = dropSilentSegments(segments);
-    if (segments.isEmpty()) {
+    const bool dropped = dropSilentSegments();
+    if (m_segments.isEmpty()) {
         writeLog(logTimestamp() + QStringLiteral("nothing recorded: no segment holds audio"));
         m_failureReason = tr("录音时间太短，没有录到声音");
-        return NothingRecorded;
+        end(NothingRecorded);
+        return;
     }
     // With a segment left out, one that remains alone is renamed rather than
     // joined with itself.
-    if (segmentIndex > 0 && !(dropped && segments.size() == 1))
-        return join(segments, outputPath);
-    return rename(segments, outputPath);
+    if (segmentIndex > 0 && !(dropped && m_segments.size() == 1))
+        join();
+    else
+        rename();
 }
 
-bool SegmentJoiner::dropSilentSegments(QStringList &segments)
+void SegmentJoiner::end(Outcome outcome)
+{
+    m_outcome = outcome;
+    if (outcome == Written)
+        m_segments.clear();
+    // Always through the event loop, never inside the caller's finalise.
+    QMetaObject::invokeMethod(
+        this,
+        [this, outcome] {
+            m_running = false;
+            emit finished(outcome);
+        },
+        Qt::QueuedConnection);
+}
+
+bool SegmentJoiner::dropSilentSegments()
 {
     QStringList kept;
-    for (const QString &segment : qAsConst(segments)) {
+    for (const QString &segment : qAsConst(m_segments)) {
         // The path is asked about as it is: a backslash may be part of a
         // folder's name, and rewriting it would name another file.
         if (Mp3Frames::holdsAudio(segment)) {
@@ -85,23 +130,23 @@ bool SegmentJoiner::dropSilentSegments(QStringList &segments)
         QFile::remove(segment);
         writeLog(logTimestamp() + QStringLiteral("segment without audio left out: ") + segment);
     }
-    const bool dropped = kept.size() != segments.size();
-    segments = kept;
+    const bool dropped = kept.size() != m_segments.size();
+    m_segments = kept;
     return dropped;
 }
 
-SegmentJoiner::Outcome SegmentJoiner::join(QStringList &segments, const QString &outputPath)
+void SegmentJoiner::join()
 {
     const QString listPath = Platform::applicationDir() + QStringLiteral("/merge.txt");
     QFile list(listPath);
     bool listWritten = list.open(QIODevice::WriteOnly | QIODevice::Truncate) && list.exists();
-    qint64 expectedFrames = 0;
+    m_expectedFrames = 0;
     if (listWritten) {
-        for (const QString &entry : qAsConst(segments)) {
+        for (const QString &entry : qAsConst(m_segments)) {
             const QByteArray line = concatListLine(entry).toUtf8();
             if (list.write(line) != line.size())
                 listWritten = false;
-            expectedFrames += Mp3Frames::count(entry);
+            m_expectedFrames += Mp3Frames::count(entry);
         }
         if (!list.flush())
             listWritten = false;
@@ -110,19 +155,28 @@ SegmentJoiner::Outcome SegmentJoiner::join(QStringList &segments, const QString 
     if (!listWritten) {
         // Joining now would read a stale or partial list.
         writeLog(QStringLiteral("create merge.txt fail;"));
-        fail(tr("无法写入合并列表 merge.txt"), segments);
-        return Failed;
+        fail(tr("无法写入合并列表 merge.txt"));
+        return;
     }
 
     // "-y" must never replace an earlier recording of the same name.
-    const QString target = firstFreeName(outputPath);
+    m_target = firstFreeName(m_outputPath);
     const QString nativeList = Platform::toNativeSeparators(listPath);
-    const QString command = JoinTemplate.arg(ToolCommand::quoted(nativeList), ToolCommand::quoted(target));
-    QByteArray output;
-    const bool ran = runJoin({QStringLiteral("ffmpeg.exe"), QStringLiteral("-f"), QStringLiteral("concat"),
-                              QStringLiteral("-safe"), QStringLiteral("0"), QStringLiteral("-i"), nativeList,
-                              QStringLiteral("-c"), QStringLiteral("copy"), target, QStringLiteral("-y")},
-                             &output);
+    m_command = JoinTemplate.arg(ToolCommand::quoted(nativeList), ToolCommand::quoted(m_target));
+    m_limit->start(m_waitLimitMs);
+    ToolCommand::start(m_process,
+                       {QStringLiteral("ffmpeg.exe"), QStringLiteral("-f"), QStringLiteral("concat"),
+                        QStringLiteral("-safe"), QStringLiteral("0"), QStringLiteral("-i"), nativeList,
+                        QStringLiteral("-c"), QStringLiteral("copy"), m_target, QStringLiteral("-y")});
+}
+
+void SegmentJoiner::onJoinEnded(bool ran)
+{
+    const QByteArray output = m_process->readAll();
+    // Logged as the capture's output is: the (empty) error channel, then the output.
+    qDebug() << "err:" << QByteArray() << "std:" << output;
+    writeLog(QString());
+    writeLog(QString::fromUtf8(output));
 
     QString lostReason;
     if (!ran) {
@@ -138,54 +192,41 @@ SegmentJoiner::Outcome SegmentJoiner::join(QStringList &segments, const QString 
     }
     if (lostReason.isEmpty()) {
         // The join copies frames; allow one cut-off frame at the end of each segment.
-        const qint64 joinedFrames = Mp3Frames::count(target);
-        if (!QFileInfo::exists(target) || joinedFrames + segments.size() < expectedFrames) {
+        const qint64 joinedFrames = Mp3Frames::count(m_target);
+        if (!QFileInfo::exists(m_target) || joinedFrames + m_segments.size() < m_expectedFrames) {
             lostReason = tr("合并后的文件不完整");
             writeLog(logTimestamp() + QStringLiteral("concat check fail: %1 of %2 audio frames")
                                           .arg(joinedFrames)
-                                          .arg(expectedFrames));
+                                          .arg(m_expectedFrames));
         }
     }
     if (!lostReason.isEmpty()) {
-        writeLog(logTimestamp() + QStringLiteral("concat fail") + command);
+        writeLog(logTimestamp() + QStringLiteral("concat fail") + m_command);
         writeLog(QStringLiteral("ffmpeg concat fail or use too long time."));
         // The target name was free before the join: what is there now is
         // this join's partial output.
-        if (QFile::remove(target))
-            writeLog(logTimestamp() + QStringLiteral("removed partial output: ") + target);
-        fail(lostReason, segments);
-        return Failed;
+        if (QFile::remove(m_target))
+            writeLog(logTimestamp() + QStringLiteral("removed partial output: ") + m_target);
+        fail(lostReason);
+        return;
     }
 
-    writeLog(logTimestamp() + QStringLiteral("concat success:") + command);
-    m_writtenPath = target;
-    for (const QString &segment : qAsConst(segments))
+    writeLog(logTimestamp() + QStringLiteral("concat success:") + m_command);
+    m_writtenPath = m_target;
+    for (const QString &segment : qAsConst(m_segments))
         QFile::remove(segment);
-    return Written;
+    end(Written);
 }
 
-bool SegmentJoiner::runJoin(const QStringList &words, QByteArray *output)
+void SegmentJoiner::rename()
 {
-    ToolCommand::start(m_process, words);
-    const bool finished = m_process->waitForFinished(m_waitLimitMs);
-    ChildProcess::killAndReap(m_process, m_waitLimitMs);
-    *output = m_process->readAll();
-    // Logged as the capture's output is: the (empty) error channel, then the output.
-    qDebug() << "err:" << QByteArray() << "std:" << *output;
-    writeLog(QString());
-    writeLog(QString::fromUtf8(*output));
-    return finished && m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
-}
-
-SegmentJoiner::Outcome SegmentJoiner::rename(const QStringList &segments, const QString &outputPath)
-{
-    const QString &segment = segments.first();
+    const QString segment = m_segments.first();
     const qint64 frames = Mp3Frames::count(segment);
-    const QString target = firstFreeName(outputPath);
+    const QString target = firstFreeName(m_outputPath);
     if (!QFile::rename(segment, target)) {
         writeLog(tr("rename fail: ") + target);
-        fail(tr("无法重命名录音文件"), segments);
-        return Failed;
+        fail(tr("无法重命名录音文件"));
+        return;
     }
     // A rename within one folder moves no data, but a copy across devices
     // could fall short; the file must hold what the segment held.
@@ -193,18 +234,19 @@ SegmentJoiner::Outcome SegmentJoiner::rename(const QStringList &segments, const 
         writeLog(tr("rename fail: ") + target);
         if (!QFileInfo::exists(segment))
             QFile::rename(target, segment);
-        fail(tr("重命名后的文件不完整"), segments);
-        return Failed;
+        fail(tr("重命名后的文件不完整"));
+        return;
     }
     m_writtenPath = target;
-    return Written;
+    end(Written);
 }
 
-void SegmentJoiner::fail(const QString &reason, const QStringList &kept)
+void SegmentJoiner::fail(const QString &reason)
 {
-    const QString folder = kept.isEmpty() ? QString() : folderOf(kept.first());
+    const QString folder = m_segments.isEmpty() ? QString() : folderOf(m_segments.first());
     m_failureReason = folder.isEmpty() ? reason : tr("%1，录音片段保存在 %2").arg(reason, folder);
-    writeLog(logTimestamp() + QStringLiteral("segments kept: ") + kept.join(QStringLiteral(", ")));
+    writeLog(logTimestamp() + QStringLiteral("segments kept: ") + m_segments.join(QStringLiteral(", ")));
+    end(Failed);
 }
 
 QString SegmentJoiner::firstFreeName(const QString &path)

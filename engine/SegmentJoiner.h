@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QProcess;
+class QTimer;
 
 // Turns the segments of a finished recording into its one MP3 file: the
 // single segment of a recording without pause is renamed, several are joined
@@ -15,6 +16,10 @@ class QProcess;
 // a segment is removed only after the joined file was checked to hold all of
 // their audio frames; a join that fails removes its own partial output and
 // keeps every segment.
+//
+// finalise() returns at once; the join runs as a child process watched by
+// its signals and a timer holding the wait limit, and finished() reports the
+// outcome, always through the event loop.
 class SegmentJoiner : public QObject
 {
     Q_OBJECT
@@ -31,8 +36,16 @@ public:
 
     // Finalises segments (full paths, recording order) into outputPath.
     // segmentIndex above 0 means joining, 0 renaming. Segments without audio
-    // are taken out of the list; the other entries stay as they are.
-    Outcome finalise(QStringList &segments, int segmentIndex, const QString &outputPath);
+    // are taken out of the list (see segments()); the other entries stay as
+    // they are. Ends with finished().
+    void finalise(const QStringList &segments, int segmentIndex, const QString &outputPath);
+    // Whether a finalise is under way.
+    bool isRunning() const { return m_running; }
+
+    // The segments that remain after the last finalise: none after a file
+    // was written, the ones with audio after a failure.
+    QStringList segments() const { return m_segments; }
+    Outcome outcome() const { return m_outcome; }
 
     // The file really written by the last finalise, which may carry a counter
     // "(1)", "(2)", … when the requested name was taken. Empty when none.
@@ -42,6 +55,10 @@ public:
 
     void setWaitLimitMs(int ms);
 
+signals:
+    void finished(SegmentJoiner::Outcome outcome);
+
+public:
     // The first name of the form "stem.ext", "stem(1).ext", "stem(2).ext", …
     // that names no existing file.
     static QString firstFreeName(const QString &path);
@@ -52,16 +69,25 @@ public:
     static QString concatListLine(const QString &segmentPath);
 
 private:
-    Outcome join(QStringList &segments, const QString &outputPath);
-    Outcome rename(const QStringList &segments, const QString &outputPath);
+    void join();
+    void rename();
     // Takes the segments that hold no audio out of the list and off the disk.
     // Returns whether any was taken out.
-    bool dropSilentSegments(QStringList &segments);
-    bool runJoin(const QStringList &words, QByteArray *output);
-    void fail(const QString &reason, const QStringList &kept);
+    bool dropSilentSegments();
+    void onJoinEnded(bool ran);
+    void fail(const QString &reason);
+    void end(Outcome outcome);
 
     QProcess *m_process;
+    QTimer *m_limit;
     int m_waitLimitMs = 30000;
+    bool m_running = false;
+    QStringList m_segments;
+    QString m_outputPath;
+    QString m_target;
+    QString m_command;
+    qint64 m_expectedFrames = 0;
+    Outcome m_outcome = NotRun;
     QString m_writtenPath;
     QString m_failureReason;
 };

@@ -171,7 +171,9 @@ void tst_CaptureCommand::listing()
 void tst_CaptureCommand::listingOfTheInstalledTool()
 {
     RecordAudioCore engine(nullptr);
-    QCOMPARE(engine.findAudioDevices(), 0);
+    QSignalSpy listed(&engine, &RecordAudioCore::devicesListed);
+    engine.findAudioDevices();
+    QVERIFY(listed.wait(30000));
     QCOMPARE(engine.micDeviceName(), QString("\"Microphone (USB Audio)\""));
 }
 

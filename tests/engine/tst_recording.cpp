@@ -3,6 +3,7 @@
 
 #include "AudioTestSupport.h"
 #include "EngineLog.h"
+#include "EngineSteps.h"
 #include "Platform.h"
 #include "RecordAudioCore.h"
 
@@ -103,9 +104,9 @@ void tst_Recording::recordsTheChosenSource()
     for (int segment = 0; segment < 2; ++segment) {
         QElapsedTimer span;
         span.start();
-        segment == 0 ? engine.startRecord() : engine.resumeRecord();
+        QVERIFY(segment == 0 ? EngineSteps::start(engine) : EngineSteps::resume(engine));
         QVERIFY(recordFor(m_folder + QString::number(segment) + ".mp3", 1500));
-        engine.pauseRecord();
+        QVERIFY(EngineSteps::pause(engine));
         recorded << span.elapsed() / 1000.0;
     }
     QCOMPARE(engine.segmentIndex(), 2);
@@ -133,7 +134,7 @@ void tst_Recording::recordsTheChosenSource()
         total += p.duration;
     }
 
-    engine.stopRecord(m_folder + "14_15_16.mp3");
+    QVERIFY(EngineSteps::stop(engine, m_folder + "14_15_16.mp3"));
     QCOMPARE(engine.writtenPath(), m_folder + "14_15_16.mp3");
     QCOMPARE(packetHashes(engine.writtenPath()), packets);
     QVERIFY(qAbs(probe(engine.writtenPath()).duration - total) < 0.06);
@@ -149,12 +150,12 @@ void tst_Recording::logOfARecordingWithOnePause()
     RecordAudioCore engine(nullptr);
     engine.segmentDir = m_folder;
     engine.audioSource = SystemSound;
-    engine.startRecord();
+    QVERIFY(EngineSteps::start(engine));
     QVERIFY(recordFor(m_folder + "0.mp3", 500));
-    engine.pauseRecord();
-    engine.resumeRecord();
+    QVERIFY(EngineSteps::pause(engine));
+    QVERIFY(EngineSteps::resume(engine));
     QVERIFY(recordFor(m_folder + "1.mp3", 500));
-    engine.stopRecord(m_folder + "07_08_09.mp3");
+    QVERIFY(EngineSteps::stop(engine, m_folder + "07_08_09.mp3"));
     QCOMPARE(engine.writtenPath(), m_folder + "07_08_09.mp3");
 
     const QString base = "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -ab 128k";
@@ -205,12 +206,12 @@ void tst_Recording::earlierFilesAreMovedAside()
     RecordAudioCore engine(nullptr);
     engine.segmentDir = m_folder;
     engine.audioSource = SystemSound;
-    engine.startRecord();
+    QVERIFY(EngineSteps::start(engine));
     QVERIFY(recordFor(m_folder + "0.mp3", 300));
-    engine.pauseRecord();
-    engine.resumeRecord();
+    QVERIFY(EngineSteps::pause(engine));
+    QVERIFY(EngineSteps::resume(engine));
     QVERIFY(recordFor(m_folder + "1.mp3", 300));
-    engine.stopRecord(m_folder + "17_00_00.mp3");
+    QVERIFY(EngineSteps::stop(engine, m_folder + "17_00_00.mp3"));
 
     QCOMPARE(readFile(m_folder + "0_earlier1.mp3"), QByteArray("moved aside before"));
     QCOMPARE(readFile(m_folder + "0_earlier2.mp3"), QByteArray("segment 0 of an earlier recording"));
@@ -252,7 +253,7 @@ void tst_Recording::captureThatCannotRecordIsReported()
     engine.segmentDir = m_folder;
     engine.audioSource = source;
     if (micFoundBefore)
-        QCOMPARE(engine.findAudioDevices(), 0);
+        QVERIFY(EngineSteps::listDevices(engine));
 
     const QByteArray server = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:" + m_saveDir->path().toUtf8() + "/no-such-server");
@@ -269,7 +270,7 @@ void tst_Recording::captureThatCannotRecordIsReported()
     QVERIFY(!failed.at(0).at(0).toString().isEmpty());
     QVERIFY(logText().contains(" start record: " + command + " \"" + m_folder + "0.mp3\"\n"));
     QVERIFY(!QFile::exists(m_folder + "0.mp3"));
-    engine.stopRecord(m_folder + "18_00_00.mp3");
+    QVERIFY(EngineSteps::stop(engine, m_folder + "18_00_00.mp3"));
     QVERIFY(engine.writtenPath().isEmpty());
 }
 
@@ -279,7 +280,7 @@ void tst_Recording::killLeavesTheSegmentWithoutFailure()
     QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
     engine.segmentDir = m_folder;
     engine.audioSource = SystemSound;
-    engine.startRecord();
+    QVERIFY(EngineSteps::start(engine));
     QVERIFY(recordFor(m_folder + "0.mp3", 300));
     engine.killProcess();
     QCOMPARE(engine.isCapturing(), false);
@@ -295,7 +296,7 @@ void tst_Recording::unpluggedMicrophoneEndsTheRecording()
     QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
     engine.segmentDir = m_folder;
     engine.audioSource = Microphone;
-    engine.startRecord();
+    QVERIFY(EngineSteps::start(engine));
     QVERIFY(recordFor(m_folder + "0.mp3", 1500));
 
     // Unplugged: the sound server would carry on with the speakers' monitor.
@@ -308,7 +309,7 @@ void tst_Recording::unpluggedMicrophoneEndsTheRecording()
     QVERIFY2(logText().contains("audio device disconnected: Microphone (USB Audio)"), qPrintable(logText()));
 
     // What the program does next: the recording is finished from what was recorded.
-    engine.stopRecord(m_folder + "19_00_00.mp3");
+    QVERIFY(EngineSteps::stop(engine, m_folder + "19_00_00.mp3"));
     QCOMPARE(engine.lastOutcome(), SegmentJoiner::Written);
     QCOMPARE(engine.writtenPath(), m_folder + "19_00_00.mp3");
     const Probe p = probe(engine.writtenPath());
@@ -345,14 +346,14 @@ void tst_Recording::microphoneOfAnyName()
     // The listing names it whole, as the first microphone.
     RecordAudioCore engine(nullptr);
     QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
-    QCOMPARE(engine.findAudioDevices(), 0);
+    QVERIFY(EngineSteps::listDevices(engine));
     QCOMPARE(engine.micDeviceName(), '"' + name + '"');
 
     engine.segmentDir = m_folder;
     engine.audioSource = Microphone;
-    engine.startRecord();
+    QVERIFY(EngineSteps::start(engine));
     QVERIFY(recordFor(m_folder + "0.mp3", 1500));
-    engine.stopRecord(m_folder + "20_00_00.mp3");
+    QVERIFY(EngineSteps::stop(engine, m_folder + "20_00_00.mp3"));
     QCoreApplication::processEvents();
     QCOMPARE(failed.count(), 0);
     QCOMPARE(engine.writtenPath(), m_folder + "20_00_00.mp3");

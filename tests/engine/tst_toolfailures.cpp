@@ -3,6 +3,7 @@
 // started, a capture that ignores the request to end.
 
 #include "AudioTestSupport.h"
+#include "EngineSteps.h"
 #include "Platform.h"
 #include "RecordAudioCore.h"
 
@@ -53,13 +54,13 @@ void tst_ToolFailures::hangingListingIsGivenUp()
                                                    "'\necho 'DirectShow audio devices'\nexec sleep 600\n"));
     RecordAudioCore engine(nullptr);
     // A microphone found by a listing that worked stays through one that hangs.
-    QCOMPARE(engine.findAudioDevices(), 0);
+    QVERIFY(EngineSteps::listDevices(engine));
     const QString mic = QStringLiteral("\"Microphone (USB Audio)\"");
     QCOMPARE(engine.micDeviceName(), mic);
 
     PathGuard path(m_toolDir->path());
     engine.setWaitLimitMs(500);
-    QCOMPARE(engine.findAudioDevices(), -1);
+    QVERIFY(EngineSteps::listDevices(engine));
     QCOMPARE(engine.micDeviceName(), mic);
 
     const qint64 pid = readFile(pidFile).trimmed().toLongLong();
@@ -83,7 +84,7 @@ void tst_ToolFailures::toolThatCannotStart()
     QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("找不到录音程序 ffmpeg.exe，请重新安装本软件。"));
     QVERIFY(!QFile::exists(engine.segmentDir + "0.mp3"));
 
-    engine.stopRecord(engine.segmentDir + "12_00_00.mp3");
+    QVERIFY(EngineSteps::stop(engine, engine.segmentDir + "12_00_00.mp3"));
     QVERIFY(engine.writtenPath().isEmpty());
     const QString log = logText();
     QVERIFY2(log.contains(" stop record: fail\n"), qPrintable(log));
@@ -106,6 +107,7 @@ void tst_ToolFailures::captureIgnoringTheEndIsKilledBeforeTheJoin()
                                  "*'-f concat'*) exec /usr/bin/ffmpeg \"$@\" ;;\n"
                                  "esac\n"
                                  "for a; do last=$a; done\n"
+                                 "echo 'Press [q] to stop, [?] for help' >&2\n"
                                  "echo $$ >> '" +
                                      dir.toUtf8() +
                                      "/pids'\n"
@@ -123,12 +125,12 @@ void tst_ToolFailures::captureIgnoringTheEndIsKilledBeforeTheJoin()
     engine.audioSource = SystemSound;
     const QStringList expected = packetHashes(dir + "/tone_0.mp3") + packetHashes(dir + "/tone_1.mp3");
 
-    engine.startRecord();
+    QVERIFY(EngineSteps::start(engine));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(engine.segmentDir + "0.mp3"), 10000);
-    engine.pauseRecord();
-    engine.resumeRecord();
+    QVERIFY(EngineSteps::pause(engine));
+    QVERIFY(EngineSteps::resume(engine));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(engine.segmentDir + "1.mp3"), 10000);
-    engine.stopRecord(engine.segmentDir + "13_00_00.mp3");
+    QVERIFY(EngineSteps::stop(engine, engine.segmentDir + "13_00_00.mp3"));
 
     QCOMPARE(engine.writtenPath(), engine.segmentDir + "13_00_00.mp3");
     QCOMPARE(packetHashes(engine.writtenPath()), expected);

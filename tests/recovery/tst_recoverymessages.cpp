@@ -247,7 +247,8 @@ private slots:
         QVERIFY(EngineTest::makeTone(toolDir.path() + QStringLiteral("/tone.mp3"), 440, 2.0));
         QVERIFY(EngineTest::writeToolScript(toolDir.path(),
                                             "case \"$*\" in *-list_devices*) exit 1 ;; esac\n"
-                                            "for a; do last=$a; done\n" +
+                                            "for a; do last=$a; done\n"
+                                            "echo 'Press [q] to stop, [?] for help' >&2\n" +
                                                 (wroteAudio ? "cp '" + dir + "/tone.mp3' \"$last\"\n" : "") +
                                                 "trap '' TERM INT\nexec sleep 600\n"));
         EngineTest::PathGuard path(toolDir.path());

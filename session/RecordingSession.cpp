@@ -1,0 +1,261 @@
+#include "RecordingSession.h"
+
+#include "Clock.h"
+#include "Platform.h"
+#include "RecordAudioCore.h"
+#include "RecordingCatalogue.h"
+
+#include <QDir>
+#include <QTimer>
+
+namespace {
+// How often the elapsed time is looked at while a capture runs.
+constexpr int kTickMs = 200;
+// A saving that takes longer than this is shown as such.
+constexpr int kSavingNoticeMs = 500;
+} // namespace
+
+RecordingSession::RecordingSession(RecordingCatalogue *catalogue, QObject *parent)
+    : QObject(parent), m_engine(new RecordAudioCore(this)), m_catalogue(catalogue),
+      m_ticker(new QTimer(this)), m_savingNotice(new QTimer(this))
+{
+    m_engine->setObjectName(QStringLiteral("engine"));
+    m_ticker->setInterval(kTickMs);
+    m_savingNotice->setSingleShot(true);
+    m_savingNotice->setInterval(kSavingNoticeMs);
+    connect(m_ticker, &QTimer::timeout, this, &RecordingSession::tick);
+    connect(m_savingNotice, &QTimer::timeout, this, [this] {
+        m_saving = true;
+        emit savingChanged(true);
+    });
+    connect(m_engine, &RecordAudioCore::captureRunning, this, &RecordingSession::onCaptureRunning);
+    connect(m_engine, &RecordAudioCore::captureEnded, this, &RecordingSession::onCaptureEnded);
+    connect(m_engine, &RecordAudioCore::captureFailed, this, &RecordingSession::onCaptureFailed);
+    connect(m_engine, &RecordAudioCore::recordingFinished, this, &RecordingSession::onRecordingFinished);
+    // The microphone is looked for once the event loop runs, in the background.
+    QTimer::singleShot(0, m_engine, &RecordAudioCore::findAudioDevices);
+}
+
+bool RecordingSession::isBusy() const
+{
+    return m_busy;
+}
+
+qint64 RecordingSession::elapsedMs() const
+{
+    if (m_runStartMs < 0)
+        return m_finishedRunsMs;
+    return m_finishedRunsMs + qMax<qint64>(0, Clock::steadyMs() - m_runStartMs);
+}
+
+QString RecordingSession::elapsedText(qint64 ms)
+{
+    const qint64 seconds = qMax<qint64>(0, ms) / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+void RecordingSession::setWaitLimitMs(int ms)
+{
+    m_engine->setWaitLimitMs(ms);
+}
+
+void RecordingSession::start(int audioSource, int bitRate, const QString &saveFolder)
+{
+    if (m_state != Idle || m_busy)
+        return;
+    // A folder removed since it was chosen is made again.
+    QDir().mkpath(saveFolder);
+    m_outputPath = saveFolder + Clock::now().toString(QStringLiteral("hh_mm_ss")) + QStringLiteral(".mp3");
+    m_engine->segmentDir = saveFolder;
+    m_engine->bitRate = bitRate;
+    m_engine->audioSource = audioSource;
+    m_failure.clear();
+    m_stopAfterStart = false;
+    m_finishedRunsMs = 0;
+    m_runStartMs = -1;
+    m_lastShownSecond = -1;
+    setBusy(true);
+    setState(Recording);
+    emit elapsedChanged(0);
+    m_engine->startRecord();
+}
+
+void RecordingSession::pause()
+{
+    if (m_state != Recording || m_busy)
+        return;
+    endRun();
+    setBusy(true);
+    setState(Paused);
+    m_engine->pauseRecord();
+}
+
+void RecordingSession::resume()
+{
+    if (m_state != Paused || m_busy)
+        return;
+    setBusy(true);
+    setState(Recording);
+    m_engine->resumeRecord();
+}
+
+void RecordingSession::stop()
+{
+    if (m_state == Idle || m_stopping)
+        return;
+    // While the tool starts, the stop waits for it to run (or fail).
+    if (m_busy && m_state == Recording) {
+        m_stopAfterStart = true;
+        return;
+    }
+    requestStop();
+}
+
+void RecordingSession::requestStop()
+{
+    if (m_stopping)
+        return;
+    m_stopping = true;
+    m_stopAfterStart = false;
+    endRun();
+    setBusy(true);
+    m_savingNotice->start();
+    m_engine->stopRecord(m_outputPath);
+}
+
+void RecordingSession::abandon()
+{
+    m_engine->killProcess();
+    m_stopping = false;
+    m_stopAfterStart = false;
+    endRun();
+    m_savingNotice->stop();
+    setBusy(false);
+    setState(Idle);
+}
+
+void RecordingSession::beginRun()
+{
+    m_runStartMs = Clock::steadyMs();
+    m_ticker->start();
+}
+
+void RecordingSession::endRun()
+{
+    m_ticker->stop();
+    if (m_runStartMs >= 0) {
+        m_finishedRunsMs = elapsedMs();
+        m_runStartMs = -1;
+    }
+    emit elapsedChanged(m_finishedRunsMs);
+}
+
+void RecordingSession::tick()
+{
+    const qint64 ms = elapsedMs();
+    if (ms / 1000 == m_lastShownSecond)
+        return;
+    m_lastShownSecond = ms / 1000;
+    emit elapsedChanged(ms);
+}
+
+void RecordingSession::onCaptureRunning()
+{
+    beginRun();
+    setBusy(false);
+    if (m_stopAfterStart)
+        requestStop();
+}
+
+void RecordingSession::onCaptureEnded()
+{
+    setBusy(false);
+}
+
+void RecordingSession::onCaptureFailed(const QString &reason)
+{
+    if (m_state == Idle)
+        return;
+    // What was recorded before is finished from the segments that hold
+    // audio, so that it is kept.
+    m_failure = reason;
+    requestStop();
+}
+
+void RecordingSession::onRecordingFinished()
+{
+    m_savingNotice->stop();
+    if (m_saving) {
+        m_saving = false;
+        emit savingChanged(false);
+    }
+    const qint64 length = m_finishedRunsMs;
+    const SegmentJoiner::Outcome outcome = m_engine->lastOutcome();
+    const QString path = outcome == SegmentJoiner::Written ? m_engine->writtenPath() : QString();
+    // Only a file that is really on disk is entered, under the name the
+    // engine wrote (which carries a counter when the name was taken).
+    if (!path.isEmpty())
+        m_catalogue->append(path, elapsedText(length));
+
+    const QString kept =
+        path.isEmpty() ? QString() : tr("已录下的部分保存为 %1").arg(Platform::toNativeSeparators(path));
+    Outcome result = Saved;
+    QString reason;
+    if (!m_failure.isEmpty()) {
+        if (outcome == SegmentJoiner::Written) {
+            result = Interrupted;
+            reason = m_failure + QLatin1Char('\n') + kept;
+        } else if (outcome == SegmentJoiner::Failed) {
+            // The same cause (a full disk) often stops the join as well; it
+            // is said once, with where the segments are.
+            result = Interrupted;
+            const QString joinReason = m_engine->lastFailureReason();
+            QString cause = m_failure;
+            cause.remove(QStringLiteral("。"));
+            reason = joinReason.startsWith(cause) ? joinReason : m_failure + QLatin1Char('\n') + joinReason;
+        } else {
+            result = NotStarted;
+            reason = m_failure;
+        }
+    } else if (m_engine->captureStoppedAnswering()) {
+        // The tool had to be killed: that is the cause, whatever was kept.
+        result = Interrupted;
+        reason = tr("录音程序停止响应，已被强制结束。");
+        if (outcome == SegmentJoiner::Written)
+            reason += QLatin1Char('\n') + kept;
+        else if (outcome == SegmentJoiner::NothingRecorded)
+            reason += tr("没有录到声音。");
+        else
+            reason += QLatin1Char('\n') + m_engine->lastFailureReason();
+    } else if (outcome == SegmentJoiner::NothingRecorded) {
+        result = NothingRecorded;
+        reason = m_engine->lastFailureReason();
+    } else if (outcome == SegmentJoiner::Failed) {
+        result = SaveFailed;
+        reason = m_engine->lastFailureReason();
+    }
+    m_failure.clear();
+    m_stopping = false;
+    setBusy(false);
+    setState(Idle);
+    emit finished(result, path, reason, length);
+}
+
+void RecordingSession::setState(RecordState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void RecordingSession::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
+}

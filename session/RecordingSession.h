@@ -1,0 +1,105 @@
+#pragma once
+
+#include "RecordState.h"
+
+#include <QObject>
+#include <QString>
+
+class QTimer;
+class RecordAudioCore;
+class RecordingCatalogue;
+
+// The one owner of a recording: it drives the engine, keeps the state and
+// the elapsed time, names the final file and enters it in the catalogue.
+// Windows and the scheduler only send requests and draw what the signals
+// report; nothing here knows a window.
+//
+// Requests that make no sense in the present step are ignored (a pause while
+// a capture still starts). A stop is never lost: asked for while a capture
+// starts, it is carried out as soon as the tool runs (or fails), so a press
+// always ends as a complete recording or as "nothing recorded".
+//
+// The elapsed time is counted in milliseconds on the clock's steady count,
+// from the moment the tool reports that it captures, paused time left out.
+class RecordingSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Outcome {
+        Saved,           // the file is at the path and entered
+        Interrupted,     // the capture ended by itself or had to be killed; what
+                         // was recorded is saved (path) when it held audio
+        NothingRecorded, // no audio came in before the stop
+        SaveFailed,      // the segments could not be made one file; they stay
+        NotStarted,      // the capture could not start at all
+    };
+    Q_ENUM(Outcome)
+
+    // catalogue: where finished recordings are entered; not owned.
+    explicit RecordingSession(RecordingCatalogue *catalogue, QObject *parent = nullptr);
+
+    RecordState state() const { return m_state; }
+    // Whether a start, an end of a capture or the saving is under way.
+    bool isBusy() const;
+    qint64 elapsedMs() const;
+    RecordAudioCore *engine() const { return m_engine; }
+
+    // "hh:mm:ss" of whole seconds; hours go on past a day.
+    static QString elapsedText(qint64 ms);
+
+    // The limit of each step of the tool; tests shorten it.
+    void setWaitLimitMs(int ms);
+
+public slots:
+    // Starts a recording of audioSource at bitRate kbit/s into saveFolder
+    // (which ends with a separator); the file is named after the clock's
+    // time of the request, "hh_mm_ss.mp3".
+    void start(int audioSource, int bitRate, const QString &saveFolder);
+    void pause();
+    void resume();
+    // Finishes the recording, running or paused.
+    void stop();
+    // Ends whatever runs at once, keeping the segments (the program is killed).
+    void abandon();
+
+signals:
+    void stateChanged(RecordState state);
+    void busyChanged(bool busy);
+    // The elapsed time, at every whole second and at every change of state.
+    void elapsedChanged(qint64 ms);
+    // The saving takes longer than half a second (true), and is done (false).
+    void savingChanged(bool saving);
+    // The recording is over. reason: a sentence for the user, empty when
+    // saved normally. lengthMs: the recorded time.
+    void finished(RecordingSession::Outcome outcome, const QString &path, const QString &reason,
+                  qint64 lengthMs);
+
+private:
+    void setState(RecordState state);
+    void setBusy(bool busy);
+    void beginRun();
+    void endRun();
+    void onCaptureRunning();
+    void onCaptureEnded();
+    void onCaptureFailed(const QString &reason);
+    void onRecordingFinished();
+    void requestStop();
+    void tick();
+
+    RecordAudioCore *m_engine;
+    RecordingCatalogue *m_catalogue;
+    QTimer *m_ticker;
+    QTimer *m_savingNotice;
+    RecordState m_state = Idle;
+    bool m_busy = false;
+    bool m_saving = false;
+    bool m_stopAfterStart = false;
+    bool m_stopping = false;
+    // Why the capture ended by itself, when it did.
+    QString m_failure;
+    QString m_outputPath;
+    qint64 m_finishedRunsMs = 0;
+    qint64 m_runStartMs = -1; // steady count at the running capture's start; -1: none runs
+    qint64 m_lastShownSecond = -1;
+};
