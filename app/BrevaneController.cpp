@@ -143,7 +143,6 @@ void Brevane::finishRecording()
     // engine wrote (which carries a counter when the name was taken).
     if (engine->lastOutcome() == SegmentJoiner::Written) {
         appendToCatalogue(engine->writtenPath());
-        voiceList->refresh();
     }
     ui->labelTime->show();
     setRecordState(Idle);
