@@ -164,7 +164,6 @@ void Brevane::connectSignals()
 void Brevane::toggleVoiceList()
 {
     if (voiceList->isHidden()) {
-        voiceList->refresh();
         showCompanion(voiceList);
     } else {
         voiceList->hide();

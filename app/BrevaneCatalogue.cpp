@@ -1,6 +1,6 @@
 // The main window's share of the recordings catalogue: it owns the
-// catalogue, enters every finished recording and points the list window at
-// the catalogue file.
+// catalogue, enters every finished recording and hands the catalogue to the
+// list window, which shows its entries as they change.
 #include "Brevane.h"
 
 #include "EngineLog.h"
@@ -27,15 +27,13 @@ void Brevane::loadCatalogue()
         QFile::copy(besideProgram, path);
     catalogue = std::make_unique<RecordingCatalogue>(path);
     catalogue->load();
-    voiceList->setCatalogueFile(path);
+    voiceList->setCatalogue(catalogue.get());
 
     catalogueRetry = new QTimer(this);
     catalogueRetry->setInterval(kCatalogueRetryMs);
     connect(catalogueRetry, &QTimer::timeout, this, [this] {
-        if (!catalogue->hasUnsavedChanges() || catalogue->write()) {
+        if (!catalogue->hasUnsavedChanges() || catalogue->write())
             catalogueRetry->stop();
-            voiceList->refresh();
-        }
     });
 
     const QString keptAs = catalogue->unreadableKeptAs();

@@ -108,10 +108,8 @@ void Brevane::recordingFinished(int outcome, const QString &path, const QString 
         close();
         return;
     }
-    if (!path.isEmpty()) {
-        voiceList->refresh();
+    if (!path.isEmpty())
         showCompanion(voiceList);
-    }
     QString title;
     QString text = reason;
     switch (outcome) {

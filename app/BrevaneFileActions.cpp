@@ -3,7 +3,6 @@
 
 #include "RecordingCatalogue.h"
 #include "RecordingFileActions.h"
-#include "VoiceList.h"
 
 void Brevane::slot_play(QString fileName)
 {
@@ -14,7 +13,6 @@ void Brevane::slot_deleteFile(QString fileName)
 {
     const RecordingFileActions::DeleteResult result =
         RecordingFileActions::deleteRecording(*catalogue, saveFolder, fileName);
-    voiceList->refresh();
     if (result.keptEntry()) {
         showNotice(tr("提示"), result.reason);
         return;

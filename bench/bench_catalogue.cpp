@@ -74,7 +74,9 @@ int main(int argc, char **argv)
     const QString file = dir.path() + QStringLiteral("/Brevane.json");
 
     std::printf("%-40s %10s %14s\n", "step", "ms", "peak RSS kB");
-    VoiceList list(file);
+    RecordingCatalogue shown(file);
+    VoiceList list;
+    list.setCatalogue(&shown);
     list.show();
     QCoreApplication::processEvents();
     std::vector<int> counts{100, 1000, 10000};
@@ -90,9 +92,10 @@ int main(int argc, char **argv)
         for (int run = 0; run < 3; ++run) {
             QElapsedTimer timer;
             timer.start();
-            // As in the program: refresh, then the event loop lays out and
+            // As in the program: the catalogue loads its file and the list
+            // shows the new entries, then the event loop lays out and
             // polishes the new rows and paints the shown window.
-            list.refresh();
+            shown.load();
             QCoreApplication::processEvents();
             times.push_back(timer.nsecsElapsed() / 1e6);
         }

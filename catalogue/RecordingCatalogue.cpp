@@ -62,8 +62,8 @@ bool holdsArray(const QByteArray &content)
 
 } // namespace
 
-RecordingCatalogue::RecordingCatalogue(const QString &filePath, LogFunction log)
-    : m_filePath(filePath), m_log(std::move(log))
+RecordingCatalogue::RecordingCatalogue(const QString &filePath, LogFunction log, QObject *parent)
+    : QObject(parent), m_filePath(filePath), m_log(std::move(log))
 {
 }
 
@@ -82,6 +82,7 @@ void RecordingCatalogue::load()
     // What cannot be read is put aside now, so that the user can be told
     // where it went before anything is written in its place.
     m_fileChecked = moveUnreadableFileAside();
+    emit entriesChanged();
 }
 
 QVector<RecordingEntry> RecordingCatalogue::entries() const
@@ -98,6 +99,7 @@ RecordingEntry RecordingCatalogue::append(const QString &recordingPath, const QS
     const RecordingEntry entry = entryFor(recordingPath, audioLength);
     m_entries.append(toObject(entry));
     write();
+    emit entriesChanged();
     return entry;
 }
 
@@ -111,6 +113,8 @@ int RecordingCatalogue::removeEntries(const QString &fileName)
         }
     }
     write();
+    if (removed > 0)
+        emit entriesChanged();
     return removed;
 }
 

@@ -3,6 +3,7 @@
 #include "RecordingEntry.h"
 
 #include <QJsonArray>
+#include <QObject>
 #include <QString>
 #include <QVector>
 
@@ -18,14 +19,20 @@
 //
 // Entries that could not be written stay in memory, marked unsaved, and go
 // out with the next write that succeeds.
-class RecordingCatalogue
+//
+// The entries in memory are the ones to show: entriesChanged() tells those
+// who show them that they changed.
+class RecordingCatalogue : public QObject
 {
+    Q_OBJECT
+
 public:
     using LogFunction = std::function<void(const QString &)>;
 
     // filePath: the catalogue file. log: receives one line per failure or
     // repair; by default the engine log "log.txt".
-    explicit RecordingCatalogue(const QString &filePath, LogFunction log = LogFunction());
+    explicit RecordingCatalogue(const QString &filePath, LogFunction log = LogFunction(),
+                                QObject *parent = nullptr);
 
     // "Brevane.json" in the program's directory.
     static QString defaultFilePath();
@@ -34,7 +41,7 @@ public:
 
     // Replaces the in-memory entries with the file's array. A missing file,
     // or one that is not a JSON array, gives an empty catalogue; the latter is
-    // moved aside (see unreadableKeptAs).
+    // moved aside (see unreadableKeptAs). Emits entriesChanged().
     void load();
     // Where the last load() moved an unreadable file; empty when it did not.
     QString unreadableKeptAs() const { return m_keptAs; }
@@ -44,16 +51,17 @@ public:
 
     // Builds the entry for the finished recording at recordingPath (its file
     // name, size and birth time) with the given duration text, appends it and
-    // writes the file. Returns the entry.
+    // writes the file, then emits entriesChanged(). Returns the entry.
     RecordingEntry append(const QString &recordingPath, const QString &audioLength);
 
     // Removes every entry whose "fileName" equals fileName exactly and writes
-    // the file, also when nothing matched. Returns how many entries went.
+    // the file, also when nothing matched. Emits entriesChanged() when some
+    // entry went. Returns how many entries went.
     int removeEntries(const QString &fileName);
 
     // Writes the in-memory entries to the file. On failure the reason goes to
     // the log and the entries stay as they are. Returns whether the file now
-    // holds them.
+    // holds them. The entries do not change, so nothing is emitted.
     bool write();
     // Whether the file lacks a change held in memory (the last write failed).
     bool hasUnsavedChanges() const { return m_unsaved; }
@@ -70,6 +78,11 @@ public:
     // or unreadable file gives none; an element that is not an object gives an
     // entry with empty texts, and so does every member that is not a string.
     static QVector<RecordingEntry> readEntries(const QString &filePath);
+
+signals:
+    // The entries in memory changed: loaded, appended to or removed from.
+    // Sent once per change, after the file was written (or failed to be).
+    void entriesChanged();
 
 private:
     bool moveUnreadableFileAside();

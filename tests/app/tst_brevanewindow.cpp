@@ -652,15 +652,17 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QJsonDocument(array).toJson());
         };
-        writeCatalogue(1);
+        writeCatalogue(2);
         Brevane w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto *rows = topLevel<VoiceList>()->findChild<QListWidget *>(QStringLiteral("FileListWidget"));
         QVERIFY(rows);
 
-        // The list button toggles the list window, which reads the catalogue anew when shown.
-        writeCatalogue(2);
+        // The list button toggles the list window. It shows the catalogue the
+        // program loaded at its start: a file changed behind its back is not
+        // read again.
+        writeCatalogue(1);
         child<QPushButton>(w, "btnVoiceList")->click();
         QVERIFY(topLevel<VoiceList>()->isVisible());
         QCOMPARE(rows->count(), 2);
@@ -669,7 +671,7 @@ private slots:
         writeCatalogue(3);
         child<QPushButton>(w, "btnVoiceList")->click();
         QVERIFY(topLevel<VoiceList>()->isVisible());
-        QCOMPARE(rows->count(), 3);
+        QCOMPARE(rows->count(), 2);
         child<QPushButton>(w, "btnVoiceList")->click();
         QFile::remove(appDir.filePath(QStringLiteral("Brevane.json")));
 

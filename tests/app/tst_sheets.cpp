@@ -161,7 +161,7 @@ void TestSheets::listWindowWearsItsSheet()
 {
     QFETCH(float, scale);
     uiScale = scale;
-    // Three recordings in the catalogue the list reads.
+    // Three recordings in the catalogue the list shows.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     RecordingCatalogue catalogue(dir.filePath(QStringLiteral("Brevane.json")));
@@ -172,8 +172,8 @@ void TestSheets::listWindowWearsItsSheet()
         file.close();
         catalogue.append(file.fileName(), QStringLiteral("00:12:34"));
     }
-    auto *list = new VoiceList(catalogue.filePath());
-    list->refresh();
+    auto *list = new VoiceList;
+    list->setCatalogue(&catalogue);
     std::unique_ptr<QWidget> w(list);
     QVERIFY(showAt(w.get(), QPoint(100, 50)));
     const QImage image = shoot(w.get(), QStringLiteral("voiceList-") + tag(scale));

@@ -6,10 +6,17 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 Q_DECLARE_METATYPE(RecordingEntry)
+
+// Something done to a loaded catalogue; folder is the test's own folder.
+using CatalogueChange = std::function<void(RecordingCatalogue &catalogue, const QString &folder)>;
+Q_DECLARE_METATYPE(CatalogueChange)
 
 namespace {
 
@@ -65,6 +72,9 @@ private slots:
 
     void failedWriteIsLoggedAndKeptInMemory();
     void fullDiskKeepsPreviousFile();
+
+    void entriesChangedOncePerChange_data();
+    void entriesChangedOncePerChange();
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
@@ -388,6 +398,89 @@ void TestRecordingCatalogue::fullDiskKeepsPreviousFile()
     // Nothing half-written is left beside it.
     QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden),
              (QStringList{QStringLiteral("Brevane.json"), QStringLiteral("filler")}));
+}
+
+void TestRecordingCatalogue::entriesChangedOncePerChange_data()
+{
+    QTest::addColumn<CatalogueChange>("change");
+    QTest::addColumn<int>("emitted");
+    QTest::addColumn<int>("entriesAfter");
+
+    const auto append = [](RecordingCatalogue &catalogue, const QString &folder) {
+        catalogue.append(makeRecording(folder, QStringLiteral("12_00_00.mp3"), 1000),
+                         QStringLiteral("00:00:01"));
+    };
+    // Where the file was, a folder: the write fails.
+    const auto blockFile = [](RecordingCatalogue &catalogue) {
+        QVERIFY(QFile::remove(catalogue.filePath()));
+        QVERIFY(QDir().mkdir(catalogue.filePath()));
+    };
+
+    QTest::newRow("load again") << CatalogueChange([](RecordingCatalogue &catalogue, const QString &) {
+        catalogue.load();
+    }) << 1 << 3;
+    QTest::newRow("load of a file gone meanwhile")
+        << CatalogueChange([](RecordingCatalogue &catalogue, const QString &) {
+               QVERIFY(QFile::remove(catalogue.filePath()));
+               catalogue.load();
+           })
+        << 1 << 0;
+    QTest::newRow("append") << CatalogueChange(append) << 1 << 4;
+    QTest::newRow("append that cannot be written")
+        << CatalogueChange([=](RecordingCatalogue &catalogue, const QString &folder) {
+               blockFile(catalogue);
+               append(catalogue, folder);
+               QVERIFY(catalogue.hasUnsavedChanges());
+           })
+        << 1 << 4;
+    QTest::newRow("remove a name listed twice")
+        << CatalogueChange([](RecordingCatalogue &catalogue, const QString &) {
+               QCOMPARE(catalogue.removeEntries(QStringLiteral("a.mp3")), 2);
+           })
+        << 1 << 1;
+    QTest::newRow("remove that cannot be written")
+        << CatalogueChange([=](RecordingCatalogue &catalogue, const QString &) {
+               blockFile(catalogue);
+               QCOMPARE(catalogue.removeEntries(QStringLiteral("b.mp3")), 1);
+               QVERIFY(catalogue.hasUnsavedChanges());
+           })
+        << 1 << 2;
+    QTest::newRow("remove a name not listed")
+        << CatalogueChange([](RecordingCatalogue &catalogue, const QString &) {
+               QCOMPARE(catalogue.removeEntries(QStringLiteral("c.mp3")), 0);
+           })
+        << 0 << 3;
+    QTest::newRow("write") << CatalogueChange([](RecordingCatalogue &catalogue, const QString &) {
+        QVERIFY(catalogue.write());
+    }) << 0 << 3;
+}
+
+void TestRecordingCatalogue::entriesChangedOncePerChange()
+{
+    QFETCH(CatalogueChange, change);
+    QFETCH(int, emitted);
+    QFETCH(int, entriesAfter);
+    writeBytes(catalogueFile(), RecordingCatalogue::writtenForm({{"a.mp3", "0.10MB", "", "00:00:01"},
+                                                                 {"b.mp3", "0.20MB", "", "00:00:02"},
+                                                                 {"a.mp3", "0.30MB", "", "00:00:03"}}));
+    RecordingCatalogue catalogue(catalogueFile());
+    {
+        QSignalSpy loaded(&catalogue, &RecordingCatalogue::entriesChanged);
+        catalogue.load();
+        QCOMPARE(loaded.size(), 1);
+    }
+
+    // Whoever hears the signal finds the entries already changed.
+    QVector<int> seen;
+    connect(&catalogue, &RecordingCatalogue::entriesChanged, this,
+            [&] { seen.append(catalogue.entries().size()); });
+    change(catalogue, m_dir->path());
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(seen.size(), emitted);
+    if (emitted > 0)
+        QCOMPARE(seen.last(), entriesAfter);
+    QCOMPARE(catalogue.entries().size(), entriesAfter);
 }
 
 QTEST_GUILESS_MAIN(TestRecordingCatalogue)

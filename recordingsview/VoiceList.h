@@ -1,8 +1,10 @@
 #pragma once
 
+#include "RecordingCatalogue.h"
 #include "RecordingEntry.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QVector>
 #include <QWidget>
 
@@ -13,26 +15,27 @@ class VoiceList;
 }
 
 // The window listing the finished recordings, newest first. It shows the
-// catalogue file, which it reads anew at every refresh and never changes,
-// and relays the rows' button presses through its own signals.
+// entries a RecordingCatalogue holds in memory, again each time they change,
+// never reads or changes the catalogue's file, and relays the rows' button
+// presses through its own signals.
 class VoiceList : public QWidget
 {
     Q_OBJECT
 
 public:
-    // Shows the catalogue file "Brevane.json" in the program's directory.
+    // Shows no recordings until it is given a catalogue.
     explicit VoiceList(QWidget *parent = nullptr);
-    // Shows the given catalogue file.
-    explicit VoiceList(const QString &catalogueFile, QWidget *parent = nullptr);
     ~VoiceList() override;
 
-    // The file that refresh() reads; takes effect at the next refresh.
-    void setCatalogueFile(const QString &catalogueFile);
-    QString catalogueFile() const { return m_catalogueFile; }
+    // Shows this catalogue's entries now and after every entriesChanged();
+    // nullptr shows none. The catalogue stays its owner's; when it is
+    // destroyed first the list keeps the rows it shows.
+    void setCatalogue(RecordingCatalogue *catalogue);
+    RecordingCatalogue *catalogue() const { return m_catalogue; }
 
-    // Removes all rows and fills the list again from the catalogue file,
-    // newest first. A row's widget is made when the row comes into view, so
-    // a long catalogue costs only the rows that are looked at.
+    // Removes all rows and fills the list again from the catalogue's
+    // entries, newest first. A row's widget is made when the row comes into
+    // view, so a long catalogue costs only the rows that are looked at.
     void refresh();
 
 signals:
@@ -58,5 +61,5 @@ private:
     QShortcut *escShortcut;
     QPoint lastGlobalPos;
     bool dragging = false;
-    QString m_catalogueFile;
+    QPointer<RecordingCatalogue> m_catalogue;
 };

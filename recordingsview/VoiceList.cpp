@@ -15,10 +15,8 @@
 #include <QScrollBar>
 #include <QShortcut>
 
-VoiceList::VoiceList(QWidget *parent) : VoiceList(RecordingCatalogue::defaultFilePath(), parent) {}
-
-VoiceList::VoiceList(const QString &catalogueFile, QWidget *parent)
-    : QWidget(parent), ui(new Ui::VoiceList), escShortcut(new QShortcut(this)), m_catalogueFile(catalogueFile)
+VoiceList::VoiceList(QWidget *parent)
+    : QWidget(parent), ui(new Ui::VoiceList), escShortcut(new QShortcut(this))
 {
     ui->setupUi(this);
     setWindowTitle(tr("录音列表"));
@@ -54,9 +52,14 @@ VoiceList::~VoiceList()
     delete ui;
 }
 
-void VoiceList::setCatalogueFile(const QString &catalogueFile)
+void VoiceList::setCatalogue(RecordingCatalogue *catalogue)
 {
-    m_catalogueFile = catalogueFile;
+    if (m_catalogue)
+        disconnect(m_catalogue, nullptr, this, nullptr);
+    m_catalogue = catalogue;
+    if (m_catalogue)
+        connect(m_catalogue, &RecordingCatalogue::entriesChanged, this, &VoiceList::refresh);
+    refresh();
 }
 
 namespace {
@@ -71,7 +74,7 @@ void VoiceList::refresh()
 {
     ui->FileListWidget->setUpdatesEnabled(false);
     ui->FileListWidget->clear();
-    m_rows = RecordingCatalogue::readEntries(m_catalogueFile);
+    m_rows = m_catalogue ? m_catalogue->entries() : QVector<RecordingEntry>();
     std::reverse(m_rows.begin(), m_rows.end());
     // Every row has the size of the row's form; its widget comes later.
     const QSize rowSize = audioItem::formSize();

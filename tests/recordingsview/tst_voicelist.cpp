@@ -5,6 +5,7 @@
 #include "UiScale.h"
 #include "VoiceList.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -57,9 +58,12 @@ private slots:
     void emptyOrUnreadableCatalogueShowsNoRows_data();
     void emptyOrUnreadableCatalogueShowsNoRows();
     void newestFirst();
+    void showsTheCatalogueInMemoryNotItsFile_data();
+    void showsTheCatalogueInMemoryNotItsFile();
     void rowsRelayTheirButtons();
     void sharedNameSendsSameNameFromBothRows();
-    void refreshAfterDeleteDropsRow();
+    void deleteFromARowDropsIt();
+    void anotherCatalogueReplacesTheRows();
     void longCatalogueRowsAppearAsScrolledTo();
     void textsTooWideForTheirColumnEndInAnEllipsis();
     void escapeAndCloseHide();
@@ -70,8 +74,14 @@ private slots:
 private:
     QScopedPointer<QTemporaryDir> m_dir;
     QString m_save;
+    QScopedPointer<RecordingCatalogue> m_catalogue;
     QString catalogueFile() const { return m_dir->path() + QStringLiteral("/Brevane.json"); }
+    // Writes the catalogue file and loads it into m_catalogue.
     void writeCatalogue(const QVector<RecordingEntry> &entries);
+    // Loads m_catalogue from the catalogue file as it is.
+    RecordingCatalogue *loadCatalogue();
+    // A recording of that name in the save folder.
+    QString makeRecording(const QString &name, qint64 bytes = 1000);
 };
 
 void TestVoiceList::init()
@@ -87,6 +97,7 @@ void TestVoiceList::init()
 void TestVoiceList::cleanup()
 {
     uiScale = 1.0f;
+    m_catalogue.reset();
 }
 
 void TestVoiceList::writeCatalogue(const QVector<RecordingEntry> &entries)
@@ -94,6 +105,23 @@ void TestVoiceList::writeCatalogue(const QVector<RecordingEntry> &entries)
     QFile file(catalogueFile());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(RecordingCatalogue::writtenForm(entries));
+    file.close();
+    loadCatalogue();
+}
+
+RecordingCatalogue *TestVoiceList::loadCatalogue()
+{
+    m_catalogue.reset(new RecordingCatalogue(catalogueFile()));
+    m_catalogue->load();
+    return m_catalogue.data();
+}
+
+QString TestVoiceList::makeRecording(const QString &name, qint64 bytes)
+{
+    QFile file(m_save + name);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(bytes))
+        return QString();
+    return file.fileName();
 }
 
 void TestVoiceList::emptyOrUnreadableCatalogueShowsNoRows_data()
@@ -115,31 +143,32 @@ void TestVoiceList::emptyOrUnreadableCatalogueShowsNoRows()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    VoiceList list(catalogueFile());
+    VoiceList list;
+    QCOMPARE(list.catalogue(), nullptr);
+    QCOMPARE(rowCount(list), 0);
+    list.setCatalogue(loadCatalogue());
+    QCOMPARE(list.catalogue(), m_catalogue.data());
     QCOMPARE(rowCount(list), 0);
     QCOMPARE(list.findChild<QLabel *>(QStringLiteral("labelAudioName"))->text(), QStringLiteral("音频名称"));
-    // The list never changes the file.
-    QCOMPARE(QFile::exists(catalogueFile()), present);
 }
 
 void TestVoiceList::newestFirst()
 {
-    // The program's own catalogue file is the default.
     RecordingCatalogue catalogue(RecordingCatalogue::defaultFilePath());
     catalogue.load();
     VoiceList list;
+    list.setCatalogue(&catalogue);
     QCOMPARE(rowCount(list), 0);
 
+    // Every recording entered shows at once, at the top.
     const QStringList names{"08_00_00.mp3", "09_30_00.mp3", "11_15_45.mp3"};
     for (int i = 0; i < names.size(); ++i) {
-        QFile file(m_save + names.at(i));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(1234567 * (i + 1)));
-        file.close();
-        catalogue.append(m_save + names.at(i), QStringLiteral("00:0%1:00").arg(i + 1));
-        list.refresh();
+        const QString path = makeRecording(names.at(i), 1234567 * (i + 1));
+        QVERIFY(!path.isEmpty());
+        catalogue.append(path, QStringLiteral("00:0%1:00").arg(i + 1));
+        QCOMPARE(rowCount(list), i + 1);
+        QCOMPARE(cell(rowAt(list, 0), "labelFileName"), names.at(i));
     }
-    QCOMPARE(rowCount(list), 3);
     for (int i = 0; i < 3; ++i) {
         QWidget *row = rowAt(list, i);
         const RecordingEntry entry = catalogue.entries().at(2 - i);
@@ -151,10 +180,59 @@ void TestVoiceList::newestFirst()
     QCOMPARE(cell(rowAt(list, 0), "labelFileSize"), QStringLiteral("3.70MB"));
 }
 
+void TestVoiceList::showsTheCatalogueInMemoryNotItsFile_data()
+{
+    QTest::addColumn<QString>("fileBecomes");
+    // Whatever the file holds after the load, the rows are the catalogue's.
+    QTest::newRow("removed") << "removed";
+    QTest::newRow("other entries") << "other entries";
+    QTest::newRow("unreadable") << "unreadable";
+    // The catalogue cannot write there either: the changes live in memory only.
+    QTest::newRow("a folder") << "a folder";
+}
+
+void TestVoiceList::showsTheCatalogueInMemoryNotItsFile()
+{
+    QFETCH(QString, fileBecomes);
+    const QString older = makeRecording(QStringLiteral("06_00_00.mp3"));
+    const QString newer = makeRecording(QStringLiteral("07_00_00.mp3"));
+    writeCatalogue({RecordingCatalogue::entryFor(older, QStringLiteral("00:00:06"))});
+    VoiceList list;
+    list.setCatalogue(m_catalogue.data());
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCOMPARE(rowCount(list), 1);
+
+    QVERIFY(QFile::remove(catalogueFile()));
+    if (fileBecomes == QLatin1String("other entries") || fileBecomes == QLatin1String("unreadable")) {
+        QFile file(catalogueFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fileBecomes == QLatin1String("unreadable")
+                       ? QByteArray("[{")
+                       : RecordingCatalogue::writtenForm({{"stranger.mp3", "9.99MB", "", "09:09:09"}}));
+    } else if (fileBecomes == QLatin1String("a folder")) {
+        QVERIFY(QDir().mkdir(catalogueFile()));
+    }
+
+    m_catalogue->append(newer, QStringLiteral("00:00:07"));
+    QCOMPARE(m_catalogue->hasUnsavedChanges(), fileBecomes == QLatin1String("a folder"));
+    QCOMPARE(rowCount(list), 2);
+    QCOMPARE(cell(rowAt(list, 0), "labelFileName"), QStringLiteral("07_00_00.mp3"));
+    QCOMPARE(cell(rowAt(list, 0), "labelAudioLength"), QStringLiteral("00:00:07"));
+    QCOMPARE(cell(rowAt(list, 1), "labelFileName"), QStringLiteral("06_00_00.mp3"));
+
+    m_catalogue->removeEntries(QStringLiteral("06_00_00.mp3"));
+    QCOMPARE(rowCount(list), 1);
+    QCOMPARE(cell(rowAt(list, 0), "labelFileName"), QStringLiteral("07_00_00.mp3"));
+    m_catalogue->removeEntries(QStringLiteral("07_00_00.mp3"));
+    QCOMPARE(rowCount(list), 0);
+}
+
 void TestVoiceList::rowsRelayTheirButtons()
 {
     writeCatalogue({{"10_00_00.mp3", "0.10MB", "2024-01-01 10:00:00", "00:00:10"}, {"", "", "", ""}});
-    VoiceList list(catalogueFile());
+    VoiceList list;
+    list.setCatalogue(m_catalogue.data());
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QSignalSpy play(&list, &VoiceList::signal_play);
@@ -186,7 +264,8 @@ void TestVoiceList::sharedNameSendsSameNameFromBothRows()
 {
     writeCatalogue({{"07_00_00.mp3", "0.10MB", "2024-01-01 07:00:00", "00:00:10"},
                     {"07_00_00.mp3", "0.20MB", "2024-01-02 07:00:00", "00:00:20"}});
-    VoiceList list(catalogueFile());
+    VoiceList list;
+    list.setCatalogue(m_catalogue.data());
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QCOMPARE(rowCount(list), 2);
@@ -199,24 +278,19 @@ void TestVoiceList::sharedNameSendsSameNameFromBothRows()
     QCOMPARE(play.at(1).first().toString(), QStringLiteral("07_00_00.mp3"));
 }
 
-void TestVoiceList::refreshAfterDeleteDropsRow()
+void TestVoiceList::deleteFromARowDropsIt()
 {
-    for (const char *name : {"01_00_00.mp3", "02_00_00.mp3"}) {
-        QFile file(m_save + QLatin1String(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
     RecordingCatalogue catalogue(catalogueFile());
     catalogue.load();
-    catalogue.append(m_save + QStringLiteral("01_00_00.mp3"), QStringLiteral("00:00:01"));
-    catalogue.append(m_save + QStringLiteral("02_00_00.mp3"), QStringLiteral("00:00:02"));
+    catalogue.append(makeRecording(QStringLiteral("01_00_00.mp3")), QStringLiteral("00:00:01"));
+    catalogue.append(makeRecording(QStringLiteral("02_00_00.mp3")), QStringLiteral("00:00:02"));
 
     // The main window's wiring: the row's delete reaches the file actions,
-    // then the list is refreshed.
-    VoiceList list(catalogueFile());
-    connect(&list, &VoiceList::signal_deleteFile, &list, [&](const QString &name) {
-        RecordingFileActions::deleteRecording(catalogue, m_save, name);
-        list.refresh();
-    });
+    // whose change of the catalogue the list shows.
+    VoiceList list;
+    list.setCatalogue(&catalogue);
+    connect(&list, &VoiceList::signal_deleteFile, &list,
+            [&](const QString &name) { RecordingFileActions::deleteRecording(catalogue, m_save, name); });
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QCOMPARE(rowCount(list), 2);
@@ -225,6 +299,37 @@ void TestVoiceList::refreshAfterDeleteDropsRow()
     QCOMPARE(cell(rowAt(list, 0), "labelFileName"), QStringLiteral("02_00_00.mp3"));
     QVERIFY(!QFile::exists(m_save + QStringLiteral("01_00_00.mp3")));
     QVERIFY(QFile::exists(m_save + QStringLiteral("02_00_00.mp3")));
+}
+
+void TestVoiceList::anotherCatalogueReplacesTheRows()
+{
+    writeCatalogue({{"03_00_00.mp3", "0.10MB", "", "00:00:03"}});
+    RecordingCatalogue other(m_dir->path() + QStringLiteral("/other.json"));
+    other.load();
+    other.append(makeRecording(QStringLiteral("04_00_00.mp3")), QStringLiteral("00:00:04"));
+    other.append(makeRecording(QStringLiteral("05_00_00.mp3")), QStringLiteral("00:00:05"));
+
+    VoiceList list;
+    list.setCatalogue(m_catalogue.data());
+    QCOMPARE(rowCount(list), 1);
+    list.setCatalogue(&other);
+    QCOMPARE(rowCount(list), 2);
+    QCOMPARE(cell(rowAt(list, 0), "labelFileName"), QStringLiteral("05_00_00.mp3"));
+    // The catalogue shown before is no longer heard.
+    m_catalogue->append(makeRecording(QStringLiteral("06_00_00.mp3")), QStringLiteral("00:00:06"));
+    QCOMPARE(rowCount(list), 2);
+
+    // A catalogue that goes first leaves the rows as they were, and nothing
+    // is shown anew from it.
+    list.setCatalogue(m_catalogue.data());
+    QCOMPARE(rowCount(list), 2);
+    m_catalogue.reset();
+    QCOMPARE(list.catalogue(), nullptr);
+    QCOMPARE(rowCount(list), 2);
+    list.refresh();
+    QCOMPARE(rowCount(list), 0);
+    list.setCatalogue(nullptr);
+    QCOMPARE(rowCount(list), 0);
 }
 
 void TestVoiceList::longCatalogueRowsAppearAsScrolledTo()
@@ -236,7 +341,8 @@ void TestVoiceList::longCatalogueRowsAppearAsScrolledTo()
         entries.append({QStringLiteral("rec%1.mp3").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("0.10MB"),
                         QStringLiteral("2024-01-01 10:00:00"), QStringLiteral("00:00:10")});
     writeCatalogue(entries);
-    VoiceList list(catalogueFile());
+    VoiceList list;
+    list.setCatalogue(m_catalogue.data());
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QCOMPARE(rowCount(list), 600);
@@ -262,7 +368,8 @@ void TestVoiceList::textsTooWideForTheirColumnEndInAnEllipsis()
     // keep their places under the headers.
     uiScale = 1.5f;
     writeCatalogue({{"10_00_00.mp3", "0.10MB", "2024-01-01 10:00:00", "00:00:10"}});
-    VoiceList list(catalogueFile());
+    VoiceList list;
+    list.setCatalogue(m_catalogue.data());
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QWidget *row = rowAt(list, 0);
@@ -276,7 +383,8 @@ void TestVoiceList::textsTooWideForTheirColumnEndInAnEllipsis()
 
 void TestVoiceList::escapeAndCloseHide()
 {
-    VoiceList list(catalogueFile());
+    VoiceList list;
+    list.setCatalogue(loadCatalogue());
     QVERIFY(list.windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(list.testAttribute(Qt::WA_TranslucentBackground));
     QCOMPARE(list.windowTitle(), QStringLiteral("录音列表"));
@@ -293,9 +401,8 @@ void TestVoiceList::escapeAndCloseHide()
     QTest::mouseClick(list.findChild<QPushButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
     QTRY_VERIFY(!list.isVisible());
 
-    // Hidden, not gone: it shows again with its rows.
-    writeCatalogue({{"05_00_00.mp3", "0.10MB", "", "00:00:01"}});
-    list.refresh();
+    // Hidden, not gone: it follows the catalogue and shows again with its rows.
+    m_catalogue->append(makeRecording(QStringLiteral("05_00_00.mp3")), QStringLiteral("00:00:01"));
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QCOMPARE(rowCount(list), 1);
@@ -303,7 +410,7 @@ void TestVoiceList::escapeAndCloseHide()
 
 void TestVoiceList::dragsWithLeftButtonOnly()
 {
-    VoiceList list(catalogueFile());
+    VoiceList list;
     list.move(100, 100);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -346,7 +453,8 @@ void TestVoiceList::screenshots()
     writeCatalogue({{"08_00_00.mp3", "1.23MB", "2024-03-05 08:00:01", "00:01:17"},
                     {QString::fromUtf8("会议记录.mp3"), "0.00MB", "", "00:00:00"},
                     {"17_45_09.mp3", "12.35MB", "2024-03-06 17:45:10", "01:02:03"}});
-    VoiceList list(catalogueFile());
+    VoiceList list;
+    list.setCatalogue(m_catalogue.data());
     list.move(50, 50);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
