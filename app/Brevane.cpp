@@ -3,20 +3,21 @@
 #include "AppInfo.h"
 #include "Clock.h"
 #include "FloatWidget.h"
-#include "QCustomShadowEffect.h"
 #include "QToolTipWidget.h"
 #include "RecordAudioCore.h"
 #include "RecordByTime.h"
 #include "RecordingCatalogue.h"
+#include "ShadowFrame.h"
 #include "TaskScheduler.h"
 #include "UiScale.h"
 #include "VoiceList.h"
+#include "WindowCentring.h"
+#include "WindowDragger.h"
 #include "ui_Brevane.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -54,12 +55,8 @@ void Brevane::finishWindow()
     floatWidget->hide();
     recordByTime = new RecordByTime(nullptr);
 
-    shadow = new QCustomShadowEffect(this);
-    shadow->setBlurRadius(8.0);
-    shadow->setDistance(1.0);
-    shadow->setColor(QColor(0, 0, 0, 80));
-    setGraphicsEffect(shadow);
-    update();
+    ShadowFrame::install(this, ShadowFrame::MainWindowTone);
+    new WindowDragger(this);
 
     setStyleSheet(loadScaledStyleSheet(QStringLiteral(":/main.css")));
 
@@ -171,34 +168,10 @@ void Brevane::showCompanion(QWidget *window)
     // window keeps whatever place the user gives it afterwards.
     if (!placedCompanions.contains(window)) {
         placedCompanions.insert(window);
-        QRect area = window->frameGeometry();
-        area.moveCenter(frameGeometry().center());
-        window->move(area.topLeft());
+        WindowCentring::centreOver(window, this);
     }
     window->show();
     window->raise();
-}
-
-void Brevane::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        dragging = true;
-        lastDragPos = event->globalPos();
-    }
-}
-
-void Brevane::mouseMoveEvent(QMouseEvent *event)
-{
-    if (dragging) {
-        move(pos() + (event->globalPos() - lastDragPos));
-        lastDragPos = event->globalPos();
-    }
-}
-
-void Brevane::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        dragging = false;
 }
 
 void Brevane::showPrompt(QToolTipWidget *prompt)
@@ -206,9 +179,7 @@ void Brevane::showPrompt(QToolTipWidget *prompt)
     // The prompts are windows of their own; without this they would open
     // wherever the window system puts new windows, often away from the
     // window the user is looking at.
-    QRect area = prompt->frameGeometry();
-    area.moveCenter(frameGeometry().center());
-    prompt->move(area.topLeft());
+    WindowCentring::centreOver(prompt, this);
     prompt->show();
 }
 

@@ -18,7 +18,6 @@ class BrevaneClass;
 
 class FloatWidget;
 class QCloseEvent;
-class QCustomShadowEffect;
 class QMenu;
 class QTimer;
 class QToolTipWidget;
@@ -66,9 +65,6 @@ public slots:
     void slot_anotherInstanceStarted();
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -130,7 +126,6 @@ private:
     VoiceList *voiceList = nullptr;
     FloatWidget *floatWidget = nullptr;
     RecordByTime *recordByTime = nullptr;
-    QCustomShadowEffect *shadow = nullptr;
     QTimer *taskTimer = nullptr;
     QTimer *catalogueRetry = nullptr;
     QMenu *helpMenu = nullptr;
@@ -161,6 +156,4 @@ private:
 
     QSet<QWidget *> placedCompanions;
     bool shuttingDown = false;
-    bool dragging = false;
-    QPoint lastDragPos;
 };

@@ -2,7 +2,6 @@
 
 #include "RecordingEntry.h"
 
-#include <QPoint>
 #include <QVector>
 #include <QWidget>
 
@@ -42,9 +41,6 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     // Gives every row from first to last (inclusive) that has none its widget.
@@ -56,7 +52,5 @@ private:
     // The entries shown, newest first: row i shows m_rows[i].
     QVector<RecordingEntry> m_rows;
     QShortcut *escShortcut;
-    QPoint lastGlobalPos;
-    bool dragging = false;
     QString m_catalogueFile;
 };

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QPixmap>
-#include <QPoint>
 
 class QAction;
 class QRect;
@@ -54,9 +53,6 @@ public slots:
     void slot_MenuEvent(QAction *action);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -66,6 +62,5 @@ private:
 
     Ui::FloatWidget *ui;
     QPixmap background;
-    QPoint dragOffset;
     bool shownBefore = false;
 };

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QList>
-#include <QPoint>
 
 namespace Ui {
 class RecordByTime;
@@ -37,18 +36,11 @@ public slots:
     void slots_sendTime();
     void slot_RemoveItem(int index);
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
 private:
     void addTaskRow();
     void refuse(const QString &reason);
 
     Ui::RecordByTime *ui;
-    QPoint dragAnchor;
-    bool dragging = false;
     timeTaskItem *lastRow = nullptr;
     QDateTime lastStart;
     QDateTime lastEnd;
