@@ -70,9 +70,7 @@ RecordByTime::~RecordByTime()
 void RecordByTime::slots_sendTime()
 {
     lastStart = QDateTime(ui->dateEditStartDay->date(), ui->timeEditStartTime->time());
-    startTimes.append(lastStart);
     lastEnd = QDateTime(ui->dateEditEndDay->date(), ui->timeEditEndTime->time());
-    endTimes.append(lastEnd);
 
     const QDateTime sendStart = wholeMinute(lastStart);
     const QDateTime sendEnd = wholeMinute(lastEnd);
@@ -119,16 +117,16 @@ void RecordByTime::refuse(const QString &reason)
 void RecordByTime::addTaskRow()
 {
     const QString format = QStringLiteral("yyyy-M-d hh:mm");
-    lastRow = new timeTaskItem(ui->lineEditTaskName->text(), lastStart.toString(format),
-                               lastEnd.toString(format), taskCount, this);
-    connect(lastRow, &timeTaskItem::signal_deleteFile, this, &RecordByTime::slot_RemoveItem);
+    auto *row = new timeTaskItem(ui->lineEditTaskName->text(), lastStart.toString(format),
+                                 lastEnd.toString(format), taskCount, this);
+    connect(row, &timeTaskItem::signal_deleteFile, this, &RecordByTime::slot_RemoveItem);
 
     auto *item = new QListWidgetItem;
     taskItems.append(item);
     ++taskCount;
-    item->setSizeHint(lastRow->size());
+    item->setSizeHint(row->size());
     ui->listWidgetTask->addItem(item);
-    ui->listWidgetTask->setItemWidget(item, lastRow);
+    ui->listWidgetTask->setItemWidget(item, row);
 }
 
 void RecordByTime::slot_RemoveItem(int index)

@@ -41,11 +41,8 @@ private:
     void refuse(const QString &reason);
 
     Ui::RecordByTime *ui;
-    timeTaskItem *lastRow = nullptr;
     QDateTime lastStart;
     QDateTime lastEnd;
-    QList<QDateTime> startTimes;
-    QList<QDateTime> endTimes;
     // Every row item ever added, by index; a removed row leaves a null entry
     // so that the indexes of the others stay valid.
     QList<QListWidgetItem *> taskItems;
