@@ -116,7 +116,6 @@ void Brevane::connectSignals()
     connect(ui->btnRecordByTime, &QPushButton::clicked, this, &Brevane::slot_recordbyTimeDialog);
     connect(floatWidget, &FloatWidget::signal_clickedStart, this, &Brevane::slot_startRecordSound);
     connect(floatWidget, &FloatWidget::signal_clickedEnd, this, &Brevane::slot_EndRecordSound);
-    connect(floatWidget, &FloatWidget::signal_pause, this, &Brevane::pauseRecordSound);
     connect(ui->radioButtonYes, &QRadioButton::clicked, floatWidget, [this] {
         // The first showing goes beside the main window, never over it.
         floatWidget->placeNear(frameGeometry());
@@ -131,7 +130,7 @@ void Brevane::connectSignals()
         floatWidget->hide();
         ui->radioButtonNo->setChecked(true);
     });
-    connect(floatWidget, &FloatWidget::signal_customer, this, [] {});
+    connect(floatWidget, &FloatWidget::signal_customer, this, &Brevane::slot_contactCustomer);
     connect(floatWidget, &FloatWidget::signal_recordByTime, this, [this] {
         window()->showNormal();
         showCompanion(recordByTime);

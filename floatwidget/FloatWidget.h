@@ -44,7 +44,6 @@ signals:
     void signal_hideFloat();
     void signal_recordByTime();
     void signal_customer();
-    void signal_pause();
 
 public slots:
     void slot_Play();
