@@ -185,13 +185,23 @@ void Brevane::showPrompt(QToolTipWidget *prompt)
 void Brevane::slot_close()
 {
     if (scheduler->hasFutureStart()) {
-        closePrompt = new QToolTipWidget(nullptr);
-        connect(closePrompt, &QToolTipWidget::signal_opera2, this, &Brevane::closeAnyway);
-        closePrompt->setTipText1(tr("您是否要关闭软件？"));
-        closePrompt->setTipText2(tr("定时录音任务正在运行，关闭软件将导致任务被清空"), Qt::AlignLeft);
-        closePrompt->setBtnOpera1(tr("继续录制"), true);
-        closePrompt->setBtnOpera2(tr("仍然关闭"), true);
-        showPrompt(closePrompt);
+        // The confirmation is made once and shown again at every later
+        // attempt. A press while it is still open opens a second one beside
+        // it, which deletes itself once answered or closed.
+        QToolTipWidget *prompt = closePrompt;
+        if (!prompt || prompt->isVisible()) {
+            prompt = new QToolTipWidget(nullptr);
+            connect(prompt, &QToolTipWidget::signal_opera2, this, &Brevane::closeAnyway);
+            prompt->setTipText1(tr("您是否要关闭软件？"));
+            prompt->setTipText2(tr("定时录音任务正在运行，关闭软件将导致任务被清空"), Qt::AlignLeft);
+            prompt->setBtnOpera1(tr("继续录制"), true);
+            prompt->setBtnOpera2(tr("仍然关闭"), true);
+            if (closePrompt)
+                connect(prompt, &QDialog::finished, prompt, &QObject::deleteLater);
+            else
+                closePrompt = prompt;
+        }
+        showPrompt(prompt);
         return;
     }
     shutDown();

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QPoint>
+#include <QPointer>
 #include <QSet>
 #include <QShortcut>
 #include <QString>
@@ -129,7 +130,9 @@ private:
     QTimer *taskTimer = nullptr;
     QTimer *catalogueRetry = nullptr;
     QMenu *helpMenu = nullptr;
-    QToolTipWidget *closePrompt = nullptr;
+    // The close confirmation, made at the first close attempt and shown again
+    // at the later ones.
+    QPointer<QToolTipWidget> closePrompt;
     QToolTipWidget *failurePrompt = nullptr;
     HalvoraHelper halvora;
 
