@@ -3,20 +3,21 @@
 #include "AppInfo.h"
 #include "Clock.h"
 #include "FloatWidget.h"
-#include "QCustomShadowEffect.h"
 #include "QToolTipWidget.h"
 #include "RecordByTime.h"
 #include "RecordingCatalogue.h"
 #include "RecordingSession.h"
+#include "ShadowFrame.h"
 #include "TaskScheduler.h"
 #include "UiScale.h"
 #include "VoiceList.h"
+#include "WindowCentring.h"
+#include "WindowDragger.h"
 #include "ui_Brevane.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -54,12 +55,8 @@ void Brevane::finishWindow()
     floatWidget->hide();
     recordByTime = new RecordByTime(nullptr);
 
-    shadow = new QCustomShadowEffect(this);
-    shadow->setBlurRadius(8.0);
-    shadow->setDistance(1.0);
-    shadow->setColor(QColor(0, 0, 0, 80));
-    setGraphicsEffect(shadow);
-    update();
+    ShadowFrame::install(this, ShadowFrame::MainWindowTone);
+    new WindowDragger(this);
 
     setStyleSheet(loadScaledStyleSheet(QStringLiteral(":/main.css")));
 
@@ -136,7 +133,7 @@ void Brevane::connectSignals()
         floatWidget->hide();
         ui->radioButtonNo->setChecked(true);
     });
-    connect(floatWidget, &FloatWidget::signal_customer, this, [] {});
+    connect(floatWidget, &FloatWidget::signal_customer, this, &Brevane::slot_contactCustomer);
     connect(floatWidget, &FloatWidget::signal_recordByTime, this, [this] {
         window()->showNormal();
         showCompanion(recordByTime);
@@ -177,34 +174,10 @@ void Brevane::showCompanion(QWidget *window)
     // window keeps whatever place the user gives it afterwards.
     if (!placedCompanions.contains(window)) {
         placedCompanions.insert(window);
-        QRect area = window->frameGeometry();
-        area.moveCenter(frameGeometry().center());
-        window->move(area.topLeft());
+        WindowCentring::centreOver(window, this);
     }
     window->show();
     window->raise();
-}
-
-void Brevane::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        dragging = true;
-        lastDragPos = event->globalPos();
-    }
-}
-
-void Brevane::mouseMoveEvent(QMouseEvent *event)
-{
-    if (dragging) {
-        move(pos() + (event->globalPos() - lastDragPos));
-        lastDragPos = event->globalPos();
-    }
-}
-
-void Brevane::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        dragging = false;
 }
 
 void Brevane::showPrompt(QToolTipWidget *prompt)
@@ -212,22 +185,30 @@ void Brevane::showPrompt(QToolTipWidget *prompt)
     // The prompts are windows of their own; without this they would open
     // wherever the window system puts new windows, often away from the
     // window the user is looking at.
-    QRect area = prompt->frameGeometry();
-    area.moveCenter(frameGeometry().center());
-    prompt->move(area.topLeft());
+    WindowCentring::centreOver(prompt, this);
     prompt->show();
 }
 
 void Brevane::slot_close()
 {
     if (scheduler->hasFutureStart()) {
-        closePrompt = new QToolTipWidget(nullptr);
-        connect(closePrompt, &QToolTipWidget::signal_opera2, this, &Brevane::closeAnyway);
-        closePrompt->setTipText1(tr("您是否要关闭软件？"));
-        closePrompt->setTipText2(tr("定时录音任务正在运行，关闭软件将导致任务被清空"), Qt::AlignLeft);
-        closePrompt->setBtnOpera1(tr("继续录制"), true);
-        closePrompt->setBtnOpera2(tr("仍然关闭"), true);
-        showPrompt(closePrompt);
+        // The confirmation is made once and shown again at every later
+        // attempt. A press while it is still open opens a second one beside
+        // it, which deletes itself once answered or closed.
+        QToolTipWidget *prompt = closePrompt;
+        if (!prompt || prompt->isVisible()) {
+            prompt = new QToolTipWidget(nullptr);
+            connect(prompt, &QToolTipWidget::signal_opera2, this, &Brevane::closeAnyway);
+            prompt->setTipText1(tr("您是否要关闭软件？"));
+            prompt->setTipText2(tr("定时录音任务正在运行，关闭软件将导致任务被清空"), Qt::AlignLeft);
+            prompt->setBtnOpera1(tr("继续录制"), true);
+            prompt->setBtnOpera2(tr("仍然关闭"), true);
+            if (closePrompt)
+                connect(prompt, &QDialog::finished, prompt, &QObject::deleteLater);
+            else
+                closePrompt = prompt;
+        }
+        showPrompt(prompt);
         return;
     }
     shutDown();

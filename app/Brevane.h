@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QPoint>
+#include <QPointer>
 #include <QSet>
 #include <QShortcut>
 #include <QString>
@@ -18,7 +19,6 @@ class BrevaneClass;
 
 class FloatWidget;
 class QCloseEvent;
-class QCustomShadowEffect;
 class QMenu;
 class QTimer;
 class QToolTipWidget;
@@ -65,9 +65,6 @@ public slots:
     void slot_anotherInstanceStarted();
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -122,11 +119,12 @@ private:
     VoiceList *voiceList = nullptr;
     FloatWidget *floatWidget = nullptr;
     RecordByTime *recordByTime = nullptr;
-    QCustomShadowEffect *shadow = nullptr;
     QTimer *taskTimer = nullptr;
     QTimer *catalogueRetry = nullptr;
     QMenu *helpMenu = nullptr;
-    QToolTipWidget *closePrompt = nullptr;
+    // The close confirmation, made at the first close attempt and shown again
+    // at the later ones.
+    QPointer<QToolTipWidget> closePrompt;
     QToolTipWidget *failurePrompt = nullptr;
     HalvoraHelper halvora;
 
@@ -146,6 +144,4 @@ private:
     bool shuttingDown = false;
     // Asked to close during a recording: the recording is finished first.
     bool closeAfterRecording = false;
-    bool dragging = false;
-    QPoint lastDragPos;
 };

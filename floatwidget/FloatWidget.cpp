@@ -2,13 +2,13 @@
 #include "ui_FloatWidget.h"
 
 #include "UiScale.h"
+#include "WindowDragger.h"
 
 #include <QAction>
 #include <QBitmap>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -56,6 +56,10 @@ FloatWidget::FloatWidget(QWidget *parent) : QDialog(parent), ui(new Ui::FloatWid
     connect(ui->btnStart, &QPushButton::clicked, this, &FloatWidget::slot_Play);
     connect(ui->btnEnd, &QPushButton::clicked, this, &FloatWidget::slot_stop);
     connect(this, &QWidget::customContextMenuRequested, this, &FloatWidget::slot_showContextMenu);
+
+    // The window is dragged only while the left button is held, so a press
+    // whose release the menu or another window took leaves no drag behind.
+    new WindowDragger(this, WindowDragger::WhileButtonHeld);
 }
 
 FloatWidget::~FloatWidget()
@@ -174,23 +178,6 @@ void FloatWidget::slot_MenuEvent(QAction *action)
     default:
         break;
     }
-}
-
-void FloatWidget::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        dragOffset = event->globalPos() - frameGeometry().topLeft();
-}
-
-void FloatWidget::mouseReleaseEvent(QMouseEvent *event)
-{
-    Q_UNUSED(event)
-}
-
-void FloatWidget::mouseMoveEvent(QMouseEvent *event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPos() - dragOffset);
 }
 
 void FloatWidget::paintEvent(QPaintEvent *event)

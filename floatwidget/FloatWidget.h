@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QPixmap>
-#include <QPoint>
 
 class QAction;
 class QRect;
@@ -45,7 +44,6 @@ signals:
     void signal_hideFloat();
     void signal_recordByTime();
     void signal_customer();
-    void signal_pause();
 
 public slots:
     void slot_Play();
@@ -54,9 +52,6 @@ public slots:
     void slot_MenuEvent(QAction *action);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -66,6 +61,5 @@ private:
 
     Ui::FloatWidget *ui;
     QPixmap background;
-    QPoint dragOffset;
     bool shownBefore = false;
 };

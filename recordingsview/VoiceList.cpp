@@ -2,16 +2,16 @@
 
 #include "ui_VoiceList.h"
 
-#include "QCustomShadowEffect.h"
 #include "RecordingCatalogue.h"
+#include "ShadowFrame.h"
 #include "UiScale.h"
+#include "WindowDragger.h"
 #include "audioItem.h"
 
 #include <algorithm>
 
 #include <QIcon>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QScrollBar>
 #include <QShortcut>
 
@@ -28,12 +28,8 @@ VoiceList::VoiceList(QWidget *parent)
     setWindowFlag(Qt::FramelessWindowHint, true);
     setAttribute(Qt::WA_TranslucentBackground, true);
 
-    auto *shadow = new QCustomShadowEffect;
-    shadow->setBlurRadius(8.0);
-    shadow->setDistance(1.0);
-    shadow->setColor(QColor(209, 209, 209, 255));
-    setGraphicsEffect(shadow);
-    update();
+    ShadowFrame::install(this, ShadowFrame::CompanionTone);
+    new WindowDragger(this);
 
     // Rows get their widgets as they scroll into view.
     connect(ui->FileListWidget->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -137,29 +133,4 @@ bool VoiceList::eventFilter(QObject *watched, QEvent *event)
         (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         makeVisibleRows();
     return QWidget::eventFilter(watched, event);
-}
-
-void VoiceList::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        dragging = true;
-        lastGlobalPos = event->globalPos();
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void VoiceList::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        dragging = false;
-    QWidget::mouseReleaseEvent(event);
-}
-
-void VoiceList::mouseMoveEvent(QMouseEvent *event)
-{
-    if (dragging) {
-        move(pos() + event->globalPos() - lastGlobalPos);
-        lastGlobalPos = event->globalPos();
-    }
-    QWidget::mouseMoveEvent(event);
 }

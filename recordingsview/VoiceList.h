@@ -3,7 +3,6 @@
 #include "RecordingCatalogue.h"
 #include "RecordingEntry.h"
 
-#include <QPoint>
 #include <QPointer>
 #include <QVector>
 #include <QWidget>
@@ -45,9 +44,6 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     // Gives every row from first to last (inclusive) that has none its widget.
@@ -59,7 +55,5 @@ private:
     // The entries shown, newest first: row i shows m_rows[i].
     QVector<RecordingEntry> m_rows;
     QShortcut *escShortcut;
-    QPoint lastGlobalPos;
-    bool dragging = false;
     QPointer<RecordingCatalogue> m_catalogue;
 };

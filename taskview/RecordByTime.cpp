@@ -2,15 +2,16 @@
 
 #include "Clock.h"
 #include "EngineLog.h"
-#include "QCustomShadowEffect.h"
 #include "QToolTipWidget.h"
+#include "ShadowFrame.h"
 #include "UiScale.h"
+#include "WindowCentring.h"
+#include "WindowDragger.h"
 #include "timeTaskItem.h"
 #include "ui_RecordByTime.h"
 
 #include <QDebug>
 #include <QIcon>
-#include <QMouseEvent>
 #include <QShortcut>
 
 namespace {
@@ -57,12 +58,8 @@ RecordByTime::RecordByTime(QWidget *parent) : QDialog(parent), ui(new Ui::Record
     connect(escShortcut, &QShortcut::activated, this, &QWidget::hide);
 
     setAttribute(Qt::WA_TranslucentBackground);
-    auto *shadow = new QCustomShadowEffect;
-    shadow->setBlurRadius(8);
-    shadow->setDistance(1);
-    shadow->setColor(QColor(209, 209, 209, 255));
-    setGraphicsEffect(shadow);
-    update();
+    ShadowFrame::install(this, ShadowFrame::CompanionTone);
+    new WindowDragger(this);
 }
 
 RecordByTime::~RecordByTime()
@@ -73,9 +70,7 @@ RecordByTime::~RecordByTime()
 void RecordByTime::slots_sendTime()
 {
     lastStart = QDateTime(ui->dateEditStartDay->date(), ui->timeEditStartTime->time());
-    startTimes.append(lastStart);
     lastEnd = QDateTime(ui->dateEditEndDay->date(), ui->timeEditEndTime->time());
-    endTimes.append(lastEnd);
 
     const QDateTime sendStart = wholeMinute(lastStart);
     const QDateTime sendEnd = wholeMinute(lastEnd);
@@ -114,9 +109,7 @@ void RecordByTime::refuse(const QString &reason)
         refusalPrompt->setBtnOpera2(tr("确定"), true);
     }
     refusalPrompt->setTipText2(reason, Qt::AlignHCenter | Qt::AlignTop);
-    QRect area = refusalPrompt->frameGeometry();
-    area.moveCenter(frameGeometry().center());
-    refusalPrompt->move(area.topLeft());
+    WindowCentring::centreOver(refusalPrompt, this);
     refusalPrompt->show();
     refusalPrompt->raise();
 }
@@ -124,16 +117,16 @@ void RecordByTime::refuse(const QString &reason)
 void RecordByTime::addTaskRow()
 {
     const QString format = QStringLiteral("yyyy-M-d hh:mm");
-    lastRow = new timeTaskItem(ui->lineEditTaskName->text(), lastStart.toString(format),
-                               lastEnd.toString(format), taskCount, this);
-    connect(lastRow, &timeTaskItem::signal_deleteFile, this, &RecordByTime::slot_RemoveItem);
+    auto *row = new timeTaskItem(ui->lineEditTaskName->text(), lastStart.toString(format),
+                                 lastEnd.toString(format), taskCount, this);
+    connect(row, &timeTaskItem::signal_deleteFile, this, &RecordByTime::slot_RemoveItem);
 
     auto *item = new QListWidgetItem;
     taskItems.append(item);
     ++taskCount;
-    item->setSizeHint(lastRow->size());
+    item->setSizeHint(row->size());
     ui->listWidgetTask->addItem(item);
-    ui->listWidgetTask->setItemWidget(item, lastRow);
+    ui->listWidgetTask->setItemWidget(item, row);
 }
 
 void RecordByTime::slot_RemoveItem(int index)
@@ -146,26 +139,4 @@ void RecordByTime::slot_RemoveItem(int index)
     ui->listWidgetTask->removeItemWidget(item);
     delete ui->listWidgetTask->takeItem(ui->listWidgetTask->row(item));
     emit signal_taskRemoved(index);
-}
-
-void RecordByTime::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        dragging = true;
-        dragAnchor = event->globalPos();
-    }
-}
-
-void RecordByTime::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!dragging)
-        return;
-    move(pos() + (event->globalPos() - dragAnchor));
-    dragAnchor = event->globalPos();
-}
-
-void RecordByTime::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        dragging = false;
 }

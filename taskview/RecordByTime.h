@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QList>
-#include <QPoint>
 
 namespace Ui {
 class RecordByTime;
@@ -37,23 +36,13 @@ public slots:
     void slots_sendTime();
     void slot_RemoveItem(int index);
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
 private:
     void addTaskRow();
     void refuse(const QString &reason);
 
     Ui::RecordByTime *ui;
-    QPoint dragAnchor;
-    bool dragging = false;
-    timeTaskItem *lastRow = nullptr;
     QDateTime lastStart;
     QDateTime lastEnd;
-    QList<QDateTime> startTimes;
-    QList<QDateTime> endTimes;
     // Every row item ever added, by index; a removed row leaves a null entry
     // so that the indexes of the others stay valid.
     QList<QListWidgetItem *> taskItems;

@@ -1,11 +1,11 @@
 #include "QBaseDialog.h"
 
-#include "QCustomShadowEffect.h"
+#include "ShadowFrame.h"
 #include "UiScale.h"
+#include "WindowDragger.h"
 
 #include <QDebug>
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 QBaseDialog::QBaseDialog(QWidget *parent) : QDialog(parent) {}
 
@@ -14,15 +14,11 @@ void QBaseDialog::initDialog(QString styleSheetPath)
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setProperty("dialog", true);
-    installEventFilter(this);
+    // A press whose release went to another window leaves no drag behind.
+    if (!m_dragger)
+        m_dragger = new WindowDragger(this, WindowDragger::WhileButtonHeld);
     loadDialogStyleSheet(styleSheetPath);
-
-    auto *shadow = new QCustomShadowEffect();
-    shadow->setBlurRadius(8.0);
-    shadow->setDistance(1.0);
-    shadow->setColor(QColor(0, 0, 0, 52));
-    setGraphicsEffect(shadow);
-    update();
+    ShadowFrame::install(this, ShadowFrame::DialogTone);
 }
 
 void QBaseDialog::loadDialogStyleSheet(QString path)
@@ -49,36 +45,6 @@ void QBaseDialog::onClose()
 void QBaseDialog::onOK()
 {
     accept();
-}
-
-bool QBaseDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != this)
-        return QDialog::eventFilter(watched, event);
-
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::LeftButton)
-            break;
-        m_dragging = true;
-        m_dragOffset = mouse->globalPos() - pos();
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-        m_dragging = false;
-        return true;
-    case QEvent::MouseMove: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (!m_dragging || mouse->buttons() == Qt::NoButton)
-            break;
-        move(mouse->globalPos() - m_dragOffset);
-        return true;
-    }
-    default:
-        break;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void QBaseDialog::keyPressEvent(QKeyEvent *event)

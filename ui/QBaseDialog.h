@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QDialog>
-#include <QPoint>
+
+class WindowDragger;
 
 // Base of the small frameless dialogs: translucent tool window with a soft
 // shadow, scaled style sheet, dragged by the left button, Esc rejects and
@@ -23,10 +24,8 @@ public slots:
     void onOK();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QPoint m_dragOffset;
-    bool m_dragging = false;
+    WindowDragger *m_dragger = nullptr;
 };

@@ -694,8 +694,14 @@ private slots:
         QVERIFY(topLevel<FloatWidget>()->isHidden());
         child<QRadioButton>(w, "radioButtonYes")->click();
 
-        // Its customer entry does nothing.
-        emit topLevel<FloatWidget>()->signal_customer();
+        // Its customer entry opens the customer page, as the main window's
+        // customer button does, and changes no window.
+        {
+            UrlRecorder recorder;
+            emit topLevel<FloatWidget>()->signal_customer();
+            QCOMPARE(recorder.urls.size(), 1);
+            QCOMPARE(recorder.urls.first().fileName(), QStringLiteral("chatwithus.html"));
+        }
         QVERIFY(topLevel<FloatWidget>()->isVisible() && w.isVisible() && !w.isMinimized());
         QVERIFY(topLevel<VoiceList>()->isHidden() && topLevel<RecordByTime>()->isHidden());
 
