@@ -6,6 +6,7 @@
 
 #include "Brevane.h"
 #include "RecordAudioCore.h"
+#include "RecordingSession.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -51,6 +52,11 @@ template <typename Prompt> Prompt *promptTitled(const QString &title)
 inline RecordAudioCore *engineOf(const Brevane &w)
 {
     return w.findChild<RecordAudioCore *>(QStringLiteral("engine"));
+}
+
+inline RecordingSession *sessionOf(const Brevane &w)
+{
+    return w.findChild<RecordingSession *>(QStringLiteral("session"));
 }
 
 inline QTimer *taskTimerOf(const Brevane &w)

@@ -76,13 +76,22 @@ private:
 
     // Time passes: both clocks move.
     void advance(Brevane &w, qint64 seconds) { advanceBy(w, seconds, seconds * 1000); }
-    // The wall clock moves by wallSeconds, the steady count by ms, then one tick.
+    // The wall clock moves by wallSeconds, the steady count by ms; the
+    // session looks at the time a few times a second, and shows a new second.
     void advanceBy(Brevane &w, qint64 wallSeconds, qint64 ms)
     {
         now = now.addSecs(wallSeconds);
         steadyMs += ms;
-        QTimerEvent tickEvent(0);
-        QCoreApplication::sendEvent(&w, &tickEvent);
+        QSignalSpy shown(sessionOf(w), &RecordingSession::elapsedChanged);
+        shown.wait(600);
+    }
+
+    // Waits until the session has carried out the last request.
+    bool settle(Brevane &w) { return QTest::qWaitFor([&] { return !sessionOf(w)->isBusy(); }, 60000); }
+    // Waits until the recording is over (file written or not).
+    bool untilIdle(Brevane &w)
+    {
+        return QTest::qWaitFor([&] { return w.currentRecordState() == Idle; }, 90000);
     }
 
     // The newest catalogue entry of a finished file, read from the catalogue
@@ -150,6 +159,7 @@ private slots:
             if (step == QLatin1String("toggle")) {
                 mark = progressMarks();
                 w.slot_startRecordSound();
+                QVERIFY(settle(w));
                 if (w.currentRecordState() == Recording)
                     QVERIFY(waitForAudio(mark));
             } else if (step.startsWith(QLatin1String("wall"))) {
@@ -165,6 +175,7 @@ private slots:
             QCOMPARE(floatTime(), shown);
         }
         w.slot_EndRecordSound();
+        QVERIFY(untilIdle(w));
         QCOMPARE(catalogueEntry(engineOf(w)->writtenPath()).value("audioLength").toString(), shown);
         QCOMPARE(w.currentRecordState(), Idle);
         QCOMPARE(floatTime(), QStringLiteral("00:00:00"));
@@ -181,14 +192,15 @@ private slots:
         const QString pauseImage = QStringLiteral("border-image:url(:/images/pause.png)");
 
         int mark = progressMarks();
+        const int startsBefore = logLines(appDir.path()).filter(QStringLiteral("start record: ")).size();
         w.slot_startRecordSound();
         QCOMPARE(child<QPushButton>(w, "btnStart")->text(), QStringLiteral("暂停录音(F8)"));
         QCOMPARE(child<QPushButton>(w, "btnStart")->styleSheet(), pauseImage);
         QCOMPARE(child<QLabel>(w, "labelTime")->styleSheet(), QStringLiteral("background:none"));
         QCOMPARE(child<QLabel>(w, "labelTime")->text(), QStringLiteral("00:00:00"));
         QCOMPARE(engineOf(w)->bitRate, 320);
-        QVERIFY(logLines(appDir.path()).last().contains(QStringLiteral("start record: ")));
-        QVERIFY(logLines(appDir.path()).last().contains(QStringLiteral("320k")));
+        QTRY_COMPARE(logLines(appDir.path()).filter(QStringLiteral("start record: ")).size(), startsBefore + 1);
+        QVERIFY(logLines(appDir.path()).filter(QStringLiteral("start record: ")).last().contains("320k"));
         QVERIFY(waitForAudio(mark));
 
         // Quality and source changed during the recording wait for the next one.
@@ -200,6 +212,7 @@ private slots:
         QCOMPARE(child<QPushButton>(w, "btnStart")->styleSheet(),
                  QStringLiteral("border-image:url(:/images/wantPlay.png)"));
         QCOMPARE(engineOf(w)->audioSource, 0);
+        QVERIFY(settle(w));
 
         mark = progressMarks();
         w.slot_startRecordSound();
@@ -214,7 +227,7 @@ private slots:
         QVERIFY(waitForAudio(mark));
 
         w.slot_EndRecordSound();
-        QCOMPARE(w.currentRecordState(), Idle);
+        QVERIFY(untilIdle(w));
         QCOMPARE(child<QPushButton>(w, "btnStart")->text(), QStringLiteral("开始录制(F7)"));
         QCOMPARE(child<QPushButton>(w, "btnStart")->styleSheet(),
                  QStringLiteral("border-image:url(:/images/noPlay.png)"));
@@ -250,12 +263,13 @@ private slots:
         QVERIFY(waitForAudio(mark));
         QTest::keyClick(&w, Qt::Key_F7);
         QCOMPARE(w.currentRecordState(), Paused);
+        QVERIFY(settle(w));
         mark = progressMarks();
         QTest::keyClick(&w, Qt::Key_F8);
         QCOMPARE(w.currentRecordState(), Recording);
         QVERIFY(waitForAudio(mark));
         QTest::keyClick(&w, Qt::Key_F9);
-        QCOMPARE(w.currentRecordState(), Idle);
+        QVERIFY(untilIdle(w));
         QVERIFY(QFileInfo(w.currentSaveFolder() + QStringLiteral("09_05_31.mp3")).size() > 0);
         // Idle again: F9 changes nothing.
         QTest::keyClick(&w, Qt::Key_F9);
@@ -286,14 +300,19 @@ private slots:
         w.slot_startRecordSound();
         QVERIFY(waitForAudio(mark));
         advance(w, 2);
-        if (paused)
+        if (paused) {
             w.slot_startRecordSound();
+            QVERIFY(settle(w));
+        }
 
+        // The windows go at once; the program ends once the file is there.
+        QSignalSpy finished(sessionOf(w), &RecordingSession::finished);
         if (how == QLatin1String("button"))
             child<QPushButton>(w, "btnClose")->click();
         else
-            QVERIFY(w.close());
+            w.close();
         QVERIFY(!w.isVisible());
+        QVERIFY(finished.wait(60000));
         QVERIFY(!engineOf(w)->isCapturing());
         // Every window of the program is gone, so the event loop would end.
         for (QWidget *window : QApplication::topLevelWidgets())
@@ -316,6 +335,7 @@ private slots:
         QVERIFY(waitForAudio(mark));
         QVERIFY(logLines(appDir.path()).contains(QStringLiteral("create dir success")));
         w.slot_EndRecordSound();
+        QVERIFY(untilIdle(w));
         QVERIFY(EngineTest::toneContent(folder + QStringLiteral("09_05_31.mp3")).share440 > 0.5);
     }
 
@@ -396,13 +416,19 @@ private slots:
         advance(w, 4);
         w.slot_startRecordSound();
         QCOMPARE(w.currentRecordState(), Paused);
+        QVERIFY(settle(w));
 
-        // The next segment goes to a folder that does not exist.
-        w.setSaveFolder(root + QStringLiteral("/gone"));
+        // A folder chosen meanwhile is for the next recording; this one
+        // keeps its own. The capture tool is gone by the time of the resume.
+        w.setSaveFolder(root + QStringLiteral("/next"));
+        QTemporaryDir emptyDir;
+        EngineTest::PathGuard path(emptyDir.path());
         w.slot_startRecordSound();
         QToolTipWidget *notice = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((notice = topLevel<QToolTipWidget>(true)), 20000);
-        QCOMPARE(w.currentRecordState(), Idle);
+        QVERIFY(untilIdle(w));
+        QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("labelTipText1"))->text(),
+                 QStringLiteral("录音已中断"));
         QCOMPARE(catalogueEntry(engineOf(w)->writtenPath()).value("audioLength").toString(),
                  QStringLiteral("00:00:04"));
         QVERIFY(!engineOf(w)->writtenPath().isEmpty());
@@ -436,13 +462,14 @@ private slots:
         w.slot_timeOut();
         QCOMPARE(w.currentRecordState(), Recording);
         QVERIFY(scheduler->isTimeRecording());
-        QCOMPARE(child<QComboBox>(w, "comboboxVoiceFrom")->currentIndex(), 0);
+        // The task's source goes to the recording; the window keeps the user's.
+        QCOMPARE(child<QComboBox>(w, "comboboxVoiceFrom")->currentIndex(), 1);
         QCOMPARE(engineOf(w)->audioSource, 0);
         QVERIFY(waitForAudio(mark));
 
         now = end;
         w.slot_timeOut();
-        QCOMPARE(w.currentRecordState(), Idle);
+        QVERIFY(untilIdle(w));
         QVERIFY(!scheduler->isTimeRecording());
         const QString file =
             w.currentSaveFolder() + start.toString(QStringLiteral("hh_mm_ss")) + QStringLiteral(".mp3");
@@ -470,7 +497,7 @@ private slots:
 
         now = now.addSecs(6);
         w.slot_timeOut();
-        QCOMPARE(w.currentRecordState(), Idle);
+        QVERIFY(untilIdle(w));
         // One recording, begun by hand, of the source chosen then.
         const QString file =
             w.currentSaveFolder() + handStart.toString(QStringLiteral("hh_mm_ss")) + QStringLiteral(".mp3");
@@ -502,13 +529,14 @@ private slots:
         const int mark = progressMarks();
         w.slot_timeOut();
         QCOMPARE(w.currentRecordState(), Recording);
-        QCOMPARE(child<QComboBox>(w, "comboboxVoiceFrom")->currentIndex(), 1);
+        QCOMPARE(child<QComboBox>(w, "comboboxVoiceFrom")->currentIndex(), 0);
+        QCOMPARE(engineOf(w)->audioSource, 1);
         QVERIFY(waitForAudio(mark));
         advance(w, 3);
 
         QWidget *row = tasks->itemWidget(tasks->item(0));
         QTest::mouseClick(child<QPushButton>(*row, "pushButton"), Qt::LeftButton);
-        QCOMPARE(w.currentRecordState(), Idle);
+        QVERIFY(untilIdle(w));
         const QString file = w.currentSaveFolder() + QStringLiteral("09_05_31.mp3");
         QVERIFY(EngineTest::toneContent(file).share880 > 0.5);
         QCOMPARE(catalogueEntry(file).value("audioLength").toString(), QStringLiteral("00:00:03"));
