@@ -19,6 +19,8 @@ RecordingSession::RecordingSession(RecordingCatalogue *catalogue, QObject *paren
     : QObject(parent), m_engine(new RecordAudioCore(this)), m_catalogue(catalogue),
       m_ticker(new QTimer(this)), m_savingNotice(new QTimer(this))
 {
+    qRegisterMetaType<RecordState>("RecordState");
+    qRegisterMetaType<RecordingSession::Outcome>("RecordingSession::Outcome");
     m_engine->setObjectName(QStringLiteral("engine"));
     m_ticker->setInterval(kTickMs);
     m_savingNotice->setSingleShot(true);

@@ -1,0 +1,284 @@
+// The recording session driven by a scripted capture tool ("ffmpeg.exe" as a
+// shell script whose behaviour each test chooses: it starts, it is slow to
+// start, it fails, it hangs) and a test clock. Joins go to the real ffmpeg.
+#include "AudioTestSupport.h"
+#include "Clock.h"
+#include "Platform.h"
+#include "RecordAudioCore.h"
+#include "RecordingCatalogue.h"
+#include "RecordingSession.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace EngineTest;
+
+namespace {
+// The scripted tool. A listing names one microphone; a capture behaves as
+// the files in its folder say:
+//   start-delay  seconds to wait before saying that it captures
+//   fail         it cannot open its device and ends with an error
+//   silent       it never says that it captures
+//   deaf         it ignores "q" and the terminate request
+// Otherwise it says that it captures, copies tone_<segment>.mp3 to its
+// output and runs until asked to end. A join hangs when join-hangs exists,
+// and is the real ffmpeg otherwise.
+const char *const ToolScript = R"(dir=$(dirname "$0")
+case "$*" in
+*-list_devices*)
+  echo '[dshow @ 0] DirectShow audio devices' >&2
+  echo '[dshow @ 0]  "Mic A"' >&2
+  echo '[dshow @ 0]     Alternative name "@device_cm_{1}\wave_{2}"' >&2
+  exit 1 ;;
+*'-f concat'*)
+  if [ -e "$dir/join-hangs" ]; then trap '' TERM INT; exec sleep 600; fi
+  exec /usr/bin/ffmpeg "$@" ;;
+esac
+for a; do last=$a; done
+if [ -e "$dir/fail" ]; then
+  echo "[dshow @ 0] Could not find audio only device with name [x] among source devices of type audio." >&2
+  exit 1
+fi
+[ -e "$dir/deaf" ] && trap '' TERM INT
+[ -e "$dir/silent" ] && exec sleep 600
+[ -e "$dir/start-delay" ] && sleep "$(cat "$dir/start-delay")" cp "$dir/tone_$(basename " $last ")"
+                               "$last" echo 'Press [q] to stop, [?] for help' > &2 [-e "$dir/deaf"] &&
+                               exec sleep 600 trap 'exit 0' TERM INT while:;
+do
+    sleep 0.05; done
+)";
+} // namespace
+
+class TestRecordingSession : public QObject
+{
+    Q_OBJECT
+
+private:
+    QScopedPointer<QTemporaryDir> m_appDir;
+    QScopedPointer<QTemporaryDir> m_toolDir;
+    QScopedPointer<QTemporaryDir> m_saveDir;
+    QScopedPointer<PathGuard> m_path;
+    QScopedPointer<RecordingCatalogue> m_catalogue;
+    QScopedPointer<RecordingSession> m_session;
+    qint64 m_steadyMs = 0;
+    QString m_folder;
+
+    void behave(const char *file, const QByteArray &content = QByteArray())
+    {
+        QVERIFY(writeFile(m_toolDir->path() + QLatin1Char('/') + QLatin1String(file), content));
+    }
+
+    // Waits until the session has carried out the last request.
+    bool settle()
+    {
+        return QTest::qWaitFor([&] { return !m_session->isBusy(); }, 30000);
+    }
+
+    // Runs the steps: "start", "pause", "resume", "stop" as requests (each
+    // carried out before the next), "+N" lets N ms pass on the steady clock.
+    void play(const QStringList &steps)
+    {
+        for (const QString &step : steps) {
+            if (step.startsWith(QLatin1Char('+')))
+                m_steadyMs += step.mid(1).toLongLong();
+            else if (step == QLatin1String("start"))
+                m_session->start(SystemSound, 128, m_folder);
+            else if (step == QLatin1String("pause"))
+                m_session->pause();
+            else if (step == QLatin1String("resume"))
+                m_session->resume();
+            else if (step == QLatin1String("stop"))
+                m_session->stop();
+            if (!step.startsWith(QLatin1Char('+')))
+                QVERIFY2(settle(), qPrintable(step));
+        }
+    }
+
+    QStringList savedFiles() const { return QDir(m_folder).entryList(QDir::Files, QDir::Name); }
+
+private slots:
+    void init()
+    {
+        m_appDir.reset(new QTemporaryDir);
+        m_toolDir.reset(new QTemporaryDir);
+        m_saveDir.reset(new QTemporaryDir);
+        QVERIFY(m_appDir->isValid() && m_toolDir->isValid() && m_saveDir->isValid());
+        Platform::setApplicationDirForTesting(m_appDir->path());
+        QVERIFY(writeToolScript(m_toolDir->path(), ToolScript));
+        static const int frequencies[] = {300, 500, 700};
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(makeTone(m_toolDir->path() + QStringLiteral("/tone_%1.mp3").arg(i), frequencies[i],
+                             0.5 + 0.25 * i));
+        }
+        m_path.reset(new PathGuard(m_toolDir->path()));
+        m_steadyMs = 1000;
+        Clock::setSteadySource([this] { return m_steadyMs; });
+        Clock::setSource([] { return QDateTime(QDate(2025, 6, 1), QTime(8, 30, 15)); });
+        m_folder = m_saveDir->path() + QLatin1Char('/');
+        m_catalogue.reset(new RecordingCatalogue(m_appDir->path() + QStringLiteral("/Brevane.json")));
+        m_catalogue->load();
+        m_session.reset(new RecordingSession(m_catalogue.data()));
+        m_session->setWaitLimitMs(1500);
+    }
+
+    void cleanup()
+    {
+        m_session.reset();
+        m_catalogue.reset();
+        m_path.reset();
+        Clock::setSteadySource({});
+        Clock::setSource({});
+        Platform::setApplicationDirForTesting(QString());
+    }
+
+    void statesFollowTheRequests()
+    {
+        QSignalSpy states(m_session.data(), &RecordingSession::stateChanged);
+        QSignalSpy finished(m_session.data(), &RecordingSession::finished);
+        m_session->start(SystemSound, 256, m_folder);
+        // At once: the recording has begun, the tool not yet.
+        QCOMPARE(m_session->state(), Recording);
+        QVERIFY(m_session->isBusy());
+        QVERIFY(settle());
+        // Requests that make no sense now change nothing.
+        m_session->resume();
+        QCOMPARE(m_session->state(), Recording);
+        play({"pause"});
+        m_session->pause();
+        QCOMPARE(m_session->state(), Paused);
+        play({"resume", "stop"});
+
+        QList<int> seen;
+        for (const QList<QVariant> &s : states)
+            seen << s.at(0).toInt();
+        QCOMPARE(seen, (QList<int>{Recording, Paused, Recording, Idle}));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).value<RecordingSession::Outcome>(), RecordingSession::Saved);
+        const QString path = finished.at(0).at(1).toString();
+        QCOMPARE(path, m_folder + QStringLiteral("08_30_15.mp3"));
+        QCOMPARE(savedFiles(), QStringList{QStringLiteral("08_30_15.mp3")});
+        QCOMPARE(packetHashes(path), packetHashes(m_toolDir->path() + "/tone_0.mp3") +
+                                         packetHashes(m_toolDir->path() + "/tone_1.mp3"));
+        QCOMPARE(m_catalogue->entries().size(), 1);
+        QCOMPARE(m_catalogue->entries().first().fileName, QStringLiteral("08_30_15.mp3"));
+        QCOMPARE(m_session->engine()->bitRate, 256);
+    }
+
+    void lengthCountsRunningCaptureOnly_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<qint64>("lengthMs");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("no pause") << QStringList{"start", "+12400", "stop"} << qint64(12400) << "00:00:12";
+        QTest::newRow("paused time left out")
+            << QStringList{"start", "+4900", "pause", "+60000", "resume", "+5100", "stop"} << qint64(10000)
+            << "00:00:10";
+        QTest::newRow("parts of seconds add up over many pauses")
+            << QStringList{"start",  "+700", "pause", "resume", "+700", "pause",
+                           "resume", "+700", "pause", "+9000",  "stop"}
+            << qint64(2100) << "00:00:02";
+        QTest::newRow("stopped while paused")
+            << QStringList{"start", "+3000", "pause", "+5000", "stop"} << qint64(3000) << "00:00:03";
+    }
+
+    void lengthCountsRunningCaptureOnly()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(qint64, lengthMs);
+        QFETCH(QString, stored);
+        QSignalSpy finished(m_session.data(), &RecordingSession::finished);
+        play(steps);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(3).toLongLong(), lengthMs);
+        QCOMPARE(m_catalogue->entries().size(), 1);
+        QCOMPARE(m_catalogue->entries().first().audioLength, stored);
+    }
+
+    void countingStartsWhenTheToolCaptures()
+    {
+        // The tool takes a second to start; time that passes meanwhile was
+        // never recorded and is not counted.
+        behave("start-delay", "1");
+        QSignalSpy elapsed(m_session.data(), &RecordingSession::elapsedChanged);
+        m_session->start(SystemSound, 128, m_folder);
+        m_steadyMs += 5000; // while the tool starts
+        QVERIFY(settle());
+        QCOMPARE(m_session->elapsedMs(), qint64(0));
+        m_steadyMs += 2000;
+        QCOMPARE(m_session->elapsedMs(), qint64(2000));
+        QTRY_VERIFY(!elapsed.isEmpty() && elapsed.last().at(0).toLongLong() == 2000);
+        play({"stop"});
+    }
+
+    void stopDuringAStartEndsAsACompleteRecording()
+    {
+        // F7 then F9 at once, with a tool slow to start: the stop waits for
+        // the capture, and ends it as a complete short recording.
+        behave("start-delay", "1");
+        QSignalSpy finished(m_session.data(), &RecordingSession::finished);
+        m_session->start(SystemSound, 128, m_folder);
+        m_session->stop();
+        QCOMPARE(m_session->state(), Recording);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.at(0).at(0).value<RecordingSession::Outcome>(), RecordingSession::Saved);
+        QCOMPARE(savedFiles(), QStringList{QStringLiteral("08_30_15.mp3")});
+        QCOMPARE(m_session->state(), Idle);
+        QVERIFY(!m_session->isBusy());
+    }
+
+    void failuresTellWhatHappened_data()
+    {
+        QTest::addColumn<QByteArray>("behaviour");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("reasonStart");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("device missing at the start")
+            << QByteArray("fail") << QStringList{"start"} << int(RecordingSession::NotStarted)
+            << "找不到录音设备" << QStringList();
+        QTest::newRow("tool never says it captures")
+            << QByteArray("silent") << QStringList{"start"} << int(RecordingSession::NotStarted)
+            << "录音程序没有响应" << QStringList();
+        QTest::newRow("capture ignores the stop")
+            << QByteArray("deaf") << QStringList{"start", "+2000", "stop"}
+            << int(RecordingSession::Interrupted) << "录音程序停止响应，已被强制结束。"
+            << QStringList{"08_30_15.mp3"};
+        QTest::newRow("join hangs") << QByteArray("join-hangs")
+                                    << QStringList{"start", "+1000", "pause", "resume", "+1000", "stop"}
+                                    << int(RecordingSession::SaveFailed) << "合并程序没有正常结束"
+                                    << QStringList{"0.mp3", "1.mp3"};
+    }
+
+    void failuresTellWhatHappened()
+    {
+        QFETCH(QByteArray, behaviour);
+        QFETCH(QStringList, steps);
+        QFETCH(int, outcome);
+        QFETCH(QString, reasonStart);
+        QFETCH(QStringList, files);
+        behave(behaviour.constData());
+        QSignalSpy finished(m_session.data(), &RecordingSession::finished);
+        QSignalSpy saving(m_session.data(), &RecordingSession::savingChanged);
+        play(steps);
+        QVERIFY(finished.count() == 1 || finished.wait(30000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), outcome);
+        QVERIFY2(finished.at(0).at(2).toString().startsWith(reasonStart),
+                 qPrintable(finished.at(0).at(2).toString()));
+        QCOMPARE(m_session->state(), Idle);
+        QCOMPARE(savedFiles(), files);
+        // Only a file that is there is entered.
+        QCOMPARE(m_catalogue->entries().size(), outcome == RecordingSession::Interrupted ? 1 : 0);
+        if (behaviour == "join-hangs") {
+            // The join outlasted half a second: the saving was shown, then ended.
+            QCOMPARE(saving.count(), 2);
+            QCOMPARE(saving.at(0).at(0).toBool(), true);
+            QCOMPARE(saving.at(1).at(0).toBool(), false);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordingSession)
+#include "tst_recordingsession.moc"
