@@ -76,6 +76,9 @@ void RecordingSession::start(int audioSource, int bitRate, const QString &saveFo
     m_engine->audioSource = audioSource;
     m_failure.clear();
     m_stopAfterStart = false;
+    m_pendingPause = false;
+    m_pendingResume = false;
+    m_starting = true;
     m_finishedRunsMs = 0;
     m_runStartMs = -1;
     m_lastShownSecond = -1;
@@ -87,29 +90,61 @@ void RecordingSession::start(int audioSource, int bitRate, const QString &saveFo
 
 void RecordingSession::pause()
 {
-    if (m_state != Recording || m_busy)
+    if (m_state != Recording || m_stopping)
         return;
+    setState(Paused);
+    if (m_pendingResume) {
+        // Resumed and paused again while the pause was carried out.
+        m_pendingResume = false;
+        return;
+    }
+    if (m_busy) {
+        // The capture still starts: it is paused once it runs.
+        m_pendingPause = true;
+        return;
+    }
+    endCapture();
+}
+
+void RecordingSession::endCapture()
+{
     endRun();
     setBusy(true);
-    setState(Paused);
     m_engine->pauseRecord();
+}
+
+void RecordingSession::startCapture()
+{
+    setBusy(true);
+    m_starting = true;
+    m_engine->resumeRecord();
 }
 
 void RecordingSession::resume()
 {
-    if (m_state != Paused || m_busy)
+    if (m_state != Paused || m_stopping)
         return;
-    setBusy(true);
     setState(Recording);
-    m_engine->resumeRecord();
+    if (m_pendingPause) {
+        m_pendingPause = false;
+        return;
+    }
+    if (m_busy) {
+        // The capture still ends: the next one starts once it has.
+        m_pendingResume = true;
+        return;
+    }
+    startCapture();
 }
 
 void RecordingSession::stop()
 {
     if (m_state == Idle || m_stopping)
         return;
+    m_pendingPause = false;
+    m_pendingResume = false;
     // While the tool starts, the stop waits for it to run (or fail).
-    if (m_busy && m_state == Recording) {
+    if (m_starting) {
         m_stopAfterStart = true;
         return;
     }
@@ -133,6 +168,9 @@ void RecordingSession::abandon()
     m_engine->killProcess();
     m_stopping = false;
     m_stopAfterStart = false;
+    m_starting = false;
+    m_pendingPause = false;
+    m_pendingResume = false;
     endRun();
     m_savingNotice->stop();
     setBusy(false);
@@ -166,15 +204,24 @@ void RecordingSession::tick()
 
 void RecordingSession::onCaptureRunning()
 {
+    m_starting = false;
     beginRun();
     setBusy(false);
-    if (m_stopAfterStart)
+    if (m_stopAfterStart) {
         requestStop();
+    } else if (m_pendingPause) {
+        m_pendingPause = false;
+        endCapture();
+    }
 }
 
 void RecordingSession::onCaptureEnded()
 {
     setBusy(false);
+    if (m_pendingResume) {
+        m_pendingResume = false;
+        startCapture();
+    }
 }
 
 void RecordingSession::onCaptureFailed(const QString &reason)
@@ -184,6 +231,9 @@ void RecordingSession::onCaptureFailed(const QString &reason)
     // What was recorded before is finished from the segments that hold
     // audio, so that it is kept.
     m_failure = reason;
+    m_starting = false;
+    m_pendingPause = false;
+    m_pendingResume = false;
     requestStop();
 }
 

@@ -14,10 +14,12 @@ class RecordingCatalogue;
 // Windows and the scheduler only send requests and draw what the signals
 // report; nothing here knows a window.
 //
-// Requests that make no sense in the present step are ignored (a pause while
-// a capture still starts). A stop is never lost: asked for while a capture
-// starts, it is carried out as soon as the tool runs (or fails), so a press
-// always ends as a complete recording or as "nothing recorded".
+// No request is half-handled. A pause or resume asked for while a capture
+// starts or ends is carried out once that step is done (the state shows the
+// request at once; a second toggle takes it back); a request that makes no
+// sense is ignored (a resume while recording). A stop asked for while a
+// capture starts is carried out as soon as the tool runs (or fails), so a
+// press always ends as a complete recording or as "nothing recorded".
 //
 // The elapsed time is counted in milliseconds on the clock's steady count,
 // from the moment the tool reports that it captures, paused time left out.
@@ -78,6 +80,9 @@ signals:
 private:
     void setState(RecordState state);
     void setBusy(bool busy);
+    // The engine's steps behind a pause and a resume.
+    void endCapture();
+    void startCapture();
     void beginRun();
     void endRun();
     void onCaptureRunning();
@@ -96,6 +101,11 @@ private:
     bool m_saving = false;
     bool m_stopAfterStart = false;
     bool m_stopping = false;
+    // A capture was asked to start and has not said that it runs.
+    bool m_starting = false;
+    // Toggles asked for while a capture started or ended, carried out after.
+    bool m_pendingPause = false;
+    bool m_pendingResume = false;
     // Why the capture ended by itself, when it did.
     QString m_failure;
     QString m_outputPath;

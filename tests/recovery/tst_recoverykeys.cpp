@@ -94,19 +94,37 @@ private slots:
         closeProgram(*program);
     }
 
-    void stopAtOnceRecordsNothing()
+    void stopAtOnceEndsCompleteOrEmpty()
     {
+        // F9 right after F7: the stop waits for the capture to run and ends
+        // it at once. What came in by then is a complete short recording;
+        // when nothing came in, nothing is kept and the user is told.
         RunningProgram *program = nullptr;
         QVERIFY(!freshRun(&program).isEmpty());
         QVERIFY(program->start());
         program->press(QStringLiteral("F7 F9"));
-        QVERIFY(program->waitForLog(QStringLiteral("nothing recorded")));
-        // The notice "没有录到声音" opens beside the main window.
-        QTRY_VERIFY_WITH_TIMEOUT(program->visibleWindows().size() >= 2, 10000);
+        QVERIFY(program->waitForLog(QStringLiteral("stop record: ")));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QString log = program->logLines().join(QLatin1Char('\n'));
+                return log.contains(QLatin1String("nothing recorded")) ||
+                       !finishedFiles(program->saveFolder()).isEmpty();
+            },
+            30000));
         QTest::qWait(500);
-        program->screenshot(QStringLiteral("nothing-recorded.png"));
-        QCOMPARE(QDir(program->saveFolder()).entryList(QDir::Files), QStringList());
-        QVERIFY(!program->catalogueText().contains(QLatin1String("fileName")));
+        program->screenshot(QStringLiteral("stop-at-once.png"));
+        QCOMPARE(segmentFiles(program->saveFolder()), QStringList());
+        const QStringList finished = finishedFiles(program->saveFolder());
+        if (finished.isEmpty()) {
+            // The notice "没有录到声音" opens beside the main window.
+            QTRY_VERIFY_WITH_TIMEOUT(program->visibleWindows().size() >= 2, 10000);
+            QCOMPARE(QDir(program->saveFolder()).entryList(QDir::Files), QStringList());
+            QVERIFY(!program->catalogueText().contains(QLatin1String("fileName")));
+        } else {
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(EngineTest::probe(finished.first()).codecName, QStringLiteral("mp3"));
+            QTRY_VERIFY(program->catalogueText().contains(QFileInfo(finished.first()).fileName()));
+        }
         closeProgram(*program);
     }
 

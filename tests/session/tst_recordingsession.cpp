@@ -228,6 +228,38 @@ private slots:
         QVERIFY(!m_session->isBusy());
     }
 
+    void togglesDuringAStepAreCarriedOutAfter()
+    {
+        // F7 F8 F7 F8 as fast as a user can press them, with a tool slow to
+        // start: each press shows at once, and the last one wins.
+        behave("start-delay", "1");
+        QSignalSpy finished(m_session.data(), &RecordingSession::finished);
+        m_session->start(SystemSound, 128, m_folder);
+        m_session->pause();
+        QCOMPARE(m_session->state(), Paused);
+        m_session->resume();
+        QCOMPARE(m_session->state(), Recording);
+        m_session->pause();
+        QCOMPARE(m_session->state(), Paused);
+        QVERIFY(settle());
+        // Paused once the capture had run: one segment, ended.
+        QCOMPARE(m_session->state(), Paused);
+        QCOMPARE(m_session->engine()->segmentIndex(), 1);
+        QVERIFY(!m_session->engine()->isCapturing());
+
+        // A resume while the next capture starts, then a pause: the pause
+        // follows once it runs.
+        m_session->resume();
+        m_session->pause();
+        QVERIFY(settle());
+        QCOMPARE(m_session->state(), Paused);
+        QCOMPARE(m_session->engine()->segmentIndex(), 2);
+        play({"stop"});
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).value<RecordingSession::Outcome>(), RecordingSession::Saved);
+        QCOMPARE(savedFiles(), QStringList{QStringLiteral("08_30_15.mp3")});
+    }
+
     void failuresTellWhatHappened_data()
     {
         QTest::addColumn<QByteArray>("behaviour");
