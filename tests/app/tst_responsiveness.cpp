@@ -15,23 +15,23 @@
 #include <QtTest>
 
 namespace {
-// Each step of the tool takes two seconds and leaves a mark while it runs:
+// Each step of the tool takes four seconds and leaves a mark while it runs:
 // "starting" before a capture says that it captures, "ending" between the
 // end request and the capture's end, "joining" while the join runs.
-const char *const SlowTool = R"(dir=$(dirname "$0")
+const char *const SlowTool = R"SH(dir=$(dirname "$0")
 case "$*" in
 *-list_devices*) exit 1 ;;
 *'-f concat'*)
-  touch "$dir/joining"; sleep 2; rm -f "$dir/joining"
+  touch "$dir/joining"; sleep 4; rm -f "$dir/joining"
   exec /usr/bin/ffmpeg "$@" ;;
 esac
 for a; do last=$a; done
-touch "$dir/starting"; sleep 2; rm -f "$dir/starting"
+touch "$dir/starting"; sleep 4; rm -f "$dir/starting"
 cp "$dir/tone.mp3" "$last"
 echo 'Press [q] to stop, [?] for help' >&2
-trap 'touch "$dir/ending"; sleep 2; rm -f "$dir/ending"; exit 0' TERM
+trap 'touch "$dir/ending"; sleep 4; rm -f "$dir/ending"; exit 0' TERM
 while :; do sleep 0.05; done
-)";
+)SH";
 
 QStringList pointArgs(const QPoint &p)
 {
@@ -60,6 +60,8 @@ private:
                           QStringList{"mousedown", "1", "mousemove", "--sync"} + pointArgs(pressed + travel) +
                           QStringList{"mouseup", "1"});
         const bool moved = QTest::qWaitFor([&] { return w.pos() == start + travel; }, 1500);
+        if (!moved)
+            qWarning() << "window at" << w.pos() << "expected" << start + travel << "pressed at" << pressed;
         return moved && marked(mark);
     }
 

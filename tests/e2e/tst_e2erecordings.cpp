@@ -116,12 +116,7 @@ private:
 
     // A main window in-process whose clock the test sets, saving into folder.
     QDateTime now;
-    void advance(Brevane &w, qint64 secs)
-    {
-        now = now.addSecs(secs);
-        QTimerEvent tick(0);
-        QCoreApplication::sendEvent(&w, &tick);
-    }
+    void advance(qint64 secs) { now = now.addSecs(secs); }
     bool waitForAudio(int mark)
     {
         return QTest::qWaitFor(
@@ -195,9 +190,10 @@ private slots:
             const int mark = TestSupport::logText(scratch.path()).count(QStringLiteral("time=00:00:01"));
             QTest::keyClick(&w, Qt::Key_F7);
             QVERIFY(waitForAudio(mark));
-            advance(w, 2);
+            advance(2);
             QTest::keyClick(&w, Qt::Key_F9);
-            advance(w, 8);
+            QTRY_COMPARE_WITH_TIMEOUT(w.currentRecordState(), Idle, 30000);
+            advance(8);
         }
         const QString older = QStringLiteral("09_05_31.mp3");
         const QString newer = QStringLiteral("09_05_41.mp3");

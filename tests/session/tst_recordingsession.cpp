@@ -25,7 +25,7 @@ namespace {
 // Otherwise it says that it captures, copies tone_<segment>.mp3 to its
 // output and runs until asked to end. A join hangs when join-hangs exists,
 // and is the real ffmpeg otherwise.
-const char *const ToolScript = R"(dir=$(dirname "$0")
+const char *const ToolScript = R"SH(dir=$(dirname "$0")
 case "$*" in
 *-list_devices*)
   echo '[dshow @ 0] DirectShow audio devices' >&2
@@ -43,12 +43,13 @@ if [ -e "$dir/fail" ]; then
 fi
 [ -e "$dir/deaf" ] && trap '' TERM INT
 [ -e "$dir/silent" ] && exec sleep 600
-[ -e "$dir/start-delay" ] && sleep "$(cat "$dir/start-delay")" cp "$dir/tone_$(basename " $last ")"
-                               "$last" echo 'Press [q] to stop, [?] for help' > &2 [-e "$dir/deaf"] &&
-                               exec sleep 600 trap 'exit 0' TERM INT while:;
-do
-    sleep 0.05; done
-)";
+[ -e "$dir/start-delay" ] && sleep "$(cat "$dir/start-delay")"
+cp "$dir/tone_$(basename "$last")" "$last"
+echo 'Press [q] to stop, [?] for help' >&2
+[ -e "$dir/deaf" ] && exec sleep 600
+trap 'exit 0' TERM INT
+while :; do sleep 0.05; done
+)SH";
 } // namespace
 
 class TestRecordingSession : public QObject
