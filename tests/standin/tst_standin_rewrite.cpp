@@ -446,7 +446,8 @@ void TestStandinRewrite::oddNames()
 void TestStandinRewrite::sourceGuard_data()
 {
     // Steps, one a string: "found SOURCE INDEX", "missing SOURCE",
-    // "removed INDEX", "stream STREAM SOURCEINDEX".
+    // "removed INDEX", "stream STREAM SOURCEINDEX" (SOURCEINDEX "none": on no
+    // source, the server's invalid index).
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("lost"); // the device reported lost; empty for none
 
@@ -470,6 +471,21 @@ void TestStandinRewrite::sourceGuard_data()
         << mixed + QStringList{"stream 7 0"} << "Microphone (USB Audio)";
     QTest::newRow("mixed, output goes away first")
         << mixed + QStringList{"removed 0", "removed 2"} << "virtual-audio-capturer";
+    // PipeWire's PulseAudio server reports a new stream on no source until it
+    // has linked it.
+    QTest::newRow("stream on no source until linked")
+        << QStringList{"found usbmic 2", "stream 7 none", "stream 7 2"} << "";
+    QTest::newRow("mixed, streams on no source until linked") << QStringList{"found speakers.monitor 0",
+                                                                             "found usbmic 2",
+                                                                             "stream 6 none",
+                                                                             "stream 7 none",
+                                                                             "stream 6 0",
+                                                                             "stream 7 2"}
+                                                              << "";
+    QTest::newRow("stream on no source, then linked to a source never named")
+        << QStringList{"found usbmic 2", "stream 7 none", "stream 7 4"} << "Microphone (USB Audio)";
+    QTest::newRow("stream leaves its source for none")
+        << mic + QStringList{"stream 7 none"} << "Microphone (USB Audio)";
 }
 
 void TestStandinRewrite::sourceGuard()
@@ -492,7 +508,7 @@ void TestStandinRewrite::sourceGuard()
         else if (w[0] == "removed")
             guard.sourceRemoved(w[1].toUInt());
         else
-            guard.streamOn(w[1].toUInt(), w[2].toUInt());
+            guard.streamOn(w[1].toUInt(), w[2] == "none" ? SourceGuard::kNoSource : w[2].toUInt());
     }
     QCOMPARE(guard.lostDevice() ? QString::fromStdString(*guard.lostDevice()) : QString(), lost);
 }

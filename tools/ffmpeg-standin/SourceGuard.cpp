@@ -54,6 +54,8 @@ void SourceGuard::streamOn(std::uint32_t stream, std::uint32_t source)
             known = &s;
     }
     if (!known) {
+        if (source == kNoSource)
+            return; // not linked yet: nothing to judge
         m_streams.push_back({stream, source});
         known = &m_streams.back();
     }

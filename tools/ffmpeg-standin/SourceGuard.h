@@ -30,8 +30,14 @@ public:
     void sourceMissing(const std::string &source);
     // A source (any) went away.
     void sourceRemoved(std::uint32_t index);
+    // A stream's source index while it is on none (PulseAudio's invalid index).
+    static constexpr std::uint32_t kNoSource = 0xffffffffu;
+
     // A recording stream of the capture reads from the given source: when it
-    // first appears, and after every change.
+    // first appears, and after every change. A new stream may be reported on
+    // kNoSource until the server has linked it to one (PipeWire's PulseAudio
+    // server does so); its first source is the first real one. A stream that
+    // had a source and is then on none has left it.
     void streamOn(std::uint32_t stream, std::uint32_t source);
 
     // The device whose source was lost; no value while all are in place.

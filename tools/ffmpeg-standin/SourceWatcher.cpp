@@ -2,6 +2,8 @@
 
 #include <utility>
 
+static_assert(SourceGuard::kNoSource == PA_INVALID_INDEX, "the guard's no-source index is the server's");
+
 namespace {
 
 void forget(pa_operation *operation)
