@@ -23,7 +23,6 @@ bool ProgramUnderTest::start()
     copy.start(QStringLiteral("cp"), {"-r", QStringLiteral(QUELLIN_PROGRAM_DIR "/."), dir.path()});
     if (!copy.waitForFinished(30000) || copy.exitCode() != 0)
         return false;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_FONT_DPI"));
     process.setProcessEnvironment(env);
     // The error file goes to the working folder.

@@ -15,6 +15,9 @@ public:
     ProgramUnderTest(const ProgramUnderTest &) = delete;
     ProgramUnderTest &operator=(const ProgramUnderTest &) = delete;
 
+    // The environment the program is started with: the test's own, which a
+    // test may add to before start().
+    QProcessEnvironment &environment() { return env; }
     // Copies the program folder, starts the program there and waits for its
     // main window.
     bool start();
@@ -39,5 +42,6 @@ public:
 private:
     QTemporaryDir dir;
     QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QString mainWindowId;
 };

@@ -1,7 +1,11 @@
-// A scheduled recording on the real program and the real clock: the task is
-// entered in the task dialog with keys and clicks, for the next whole minute
-// to the minute after, and the program records exactly then.
+// A scheduled recording on the real program: the task is entered in the task
+// dialog with keys and clicks, for a whole minute to the minute after, and the
+// program records exactly then. The program's wall clock is the test's to
+// move (ProgramClock): it stands still while the task is typed and then runs
+// from a few seconds before the start, so the test waits for no minute of the
+// real clock; the recording itself takes its real minute.
 #include "AudioTestSupport.h"
+#include "ProgramClock.h"
 #include "ProgramUnderTest.h"
 #include "ScreenLayout.h"
 #include "XDisplay.h"
@@ -62,7 +66,18 @@ private slots:
 
     void taskRecordsFromItsStartToItsEnd()
     {
+        QVERIFY2(ProgramClock::isAvailable(),
+                 qPrintable(ProgramClock::library() + QStringLiteral(" is missing: tools/setup-deps.sh "
+                                                                     "installs faketime")));
+        // A day long past: a dialog or scheduler reading the real time would
+        // refuse the task as over.
+        const QDateTime start(QDate(2024, 6, 3), QTime(10, 0));
+        const QDateTime end = start.addSecs(60);
+        ProgramClock clock(scratch.path());
+        QVERIFY(clock.stopAt(start.addSecs(-150)));
+
         ProgramUnderTest program;
+        clock.addTo(program.environment());
         QVERIFY(program.start());
         const QRect main = XDisplay::geometry(program.mainWindow());
 
@@ -70,14 +85,6 @@ private slots:
         const QString dialog = program.waitForWindowNamed(QStringLiteral("定时录制"));
         QVERIFY(!dialog.isEmpty());
         const QRect dialogArea = XDisplay::geometry(dialog);
-
-        // The next whole minute, unless it comes too soon to type the task.
-        const QDateTime now = QDateTime::currentDateTime();
-        QDateTime start(now.date(), QTime(now.time().hour(), now.time().minute()));
-        start = start.addSecs(60);
-        if (now.secsTo(start) < 20)
-            start = start.addSecs(60);
-        const QDateTime end = start.addSecs(60);
 
         XDisplay::click(dialogArea.topLeft() + layout.lineEditTaskName);
         XDisplay::key(QStringLiteral("ctrl+a"));
@@ -94,16 +101,16 @@ private slots:
         QVERIFY(!QFileInfo::exists(program.folder() + QStringLiteral("/errOut.txt")));
 
         // Nothing before the start; the recording begins at the start's pass.
+        QVERIFY(clock.runFrom(start.addSecs(-4)));
         const QString startLine = QStringLiteral("start record: ");
-        QTest::qWait(qMax<qint64>(0, QDateTime::currentDateTime().msecsTo(start) - 2000));
+        QTest::qWait(qMax<qint64>(0, clock.now().msecsTo(start) - 1500));
         QVERIFY(!program.logText().contains(startLine));
         QTRY_VERIFY_WITH_TIMEOUT(program.logText().contains(startLine), 20000);
         const QDateTime started = loggedAt(program.logText(), startLine);
         QVERIFY2(started >= start && started <= start.addSecs(3), qPrintable(started.toString()));
 
         // It ends at the end's pass and is saved as one file.
-        QTRY_COMPARE_WITH_TIMEOUT(program.catalogue().size(), 1,
-                                  int(QDateTime::currentDateTime().msecsTo(end)) + 45000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.catalogue().size(), 1, int(clock.now().msecsTo(end)) + 45000);
         const QDateTime stopped = loggedAt(program.logText(), QStringLiteral("stop record: success"));
         QVERIFY2(stopped >= end && stopped <= end.addSecs(3), qPrintable(stopped.toString()));
 
