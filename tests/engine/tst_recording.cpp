@@ -332,6 +332,10 @@ void tst_Recording::microphoneOfAnyName_data()
 void tst_Recording::microphoneOfAnyName()
 {
     QFETCH(QString, name);
+    // PipeWire's module arguments keep a backslash before a quote and end
+    // the value at a bare one: no source of such a name can be made there.
+    if (name.contains(QLatin1Char('"')) && qgetenv("QUELLIN_SOUND_SERVER") == "pipewire")
+        QSKIP("PipeWire cannot make a source whose description holds a double quote");
     QFile::remove("/tmp/pwned");
     const int module = addMicrophone("oddmic", name);
     QVERIFY(module >= 0);
