@@ -85,6 +85,9 @@ void Brevane::showElapsed(qint64 ms)
 
 void Brevane::showSaving(bool saving)
 {
+    // Nothing but the saving goes on: the controls wait for its end.
+    ui->btnStart->setEnabled(!saving);
+    ui->btnEnd->setEnabled(!saving);
     if (!saving)
         return; // the end of the recording redraws everything
     ui->labelTime->setStyleSheet(QLatin1String(kSavingTimeStyle));

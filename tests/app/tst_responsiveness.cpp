@@ -56,12 +56,14 @@ private:
         auto *grip = child<QLabel>(w, "labelTime");
         const QPoint start = w.pos();
         const QPoint pressed = grip->mapToGlobal(QPoint(8, 8));
-        XDisplay::xdotool(QStringList{"mousemove", "--sync"} + pointArgs(pressed) +
+        // The pointer still rests where the last drag left it, which may be
+        // this very point: it goes aside first (a move to where it already
+        // is never completes).
+        XDisplay::xdotool(QStringList{"mousemove", "--sync"} + pointArgs(pressed + QPoint(12, 12)) +
+                          QStringList{"mousemove", "--sync"} + pointArgs(pressed) +
                           QStringList{"mousedown", "1", "mousemove", "--sync"} + pointArgs(pressed + travel) +
                           QStringList{"mouseup", "1"});
         const bool moved = QTest::qWaitFor([&] { return w.pos() == start + travel; }, 1500);
-        if (!moved)
-            qWarning() << "window at" << w.pos() << "expected" << start + travel << "pressed at" << pressed;
         return moved && marked(mark);
     }
 
