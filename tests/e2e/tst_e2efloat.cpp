@@ -46,6 +46,7 @@ private slots:
     void cleanup()
     {
         Clock::setSource({});
+        Clock::setSteadySource({});
         Platform::setApplicationDirForTesting(QString());
     }
 
@@ -98,9 +99,11 @@ private slots:
 
     void floatingTimeFollowsTheMainWindow()
     {
+        qint64 steadyMs = 1000;
         Platform::setApplicationDirForTesting(scratch.path());
         now = QDateTime(QDate(2024, 3, 1), QTime(9, 5, 31));
         Clock::setSource([this] { return now; });
+        Clock::setSteadySource([&steadyMs] { return steadyMs; });
         const QString folder = TestSupport::testRoot() + QStringLiteral("/float/");
         QVERIFY(QDir().mkpath(folder));
 
@@ -125,20 +128,19 @@ private slots:
             },
             30000));
 
-        // Every tick shows the same time in both windows.
+        // Every new second shows the same time in both windows.
         const QList<QPair<int, QString>> steps = {
             {1, "00:00:01"}, {1, "00:00:02"}, {58, "00:01:00"}, {3600, "01:01:00"}};
         for (const auto &step : steps) {
             now = now.addSecs(step.first);
-            QTimerEvent tick(0);
-            QCoreApplication::sendEvent(&w, &tick);
-            QCOMPARE(labelText(w), step.second);
+            steadyMs += step.first * 1000;
+            QTRY_COMPARE(labelText(w), step.second);
             QCOMPARE(labelText(*floating), step.second);
         }
 
         // The floating stop button finishes the recording.
         QTest::mouseClick(floating->findChild<QPushButton *>(QStringLiteral("btnEnd")), Qt::LeftButton);
-        QCOMPARE(w.currentRecordState(), Idle);
+        QTRY_COMPARE_WITH_TIMEOUT(w.currentRecordState(), Idle, 30000);
         QCOMPARE(labelText(*floating), QStringLiteral("00:00:00"));
         QVERIFY(labelText(w).isEmpty());
         const QString file = folder + QStringLiteral("09_05_31.mp3");

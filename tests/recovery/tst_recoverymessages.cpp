@@ -385,6 +385,14 @@ private slots:
 
     void stopBeforeAnyAudio()
     {
+        // A capture that runs but has not written a frame when it is ended
+        // (a source that gives nothing yet).
+        QTemporaryDir toolDir;
+        QVERIFY(EngineTest::writeToolScript(toolDir.path(),
+                                            "case \"$*\" in *-list_devices*) exit 1 ;; esac\n"
+                                            "echo 'Press [q] to stop, [?] for help' >&2\n"
+                                            "trap 'exit 0' TERM\nwhile :; do sleep 0.05; done\n"));
+        EngineTest::PathGuard path(toolDir.path());
         Brevane w;
         w.show();
         const QString folder = newSaveFolder(w);
