@@ -2,7 +2,10 @@
 
 // A recording told as steps for the real program: keys pressed in one go
 // ("F7", "F7 F8" for a double press) and waits "wait R S N": until the R-th
-// recording of the log has its S-th segment with N seconds of audio.
+// recording of the log has its S-th segment with N seconds of audio, and
+// "paused N": until the log tells of N pauses carried out, and "saved N":
+// until the catalogue holds N recordings (a start waits for the saving of
+// the recording before it).
 
 #include "RunningProgram.h"
 
@@ -16,6 +19,19 @@ inline QString play(RunningProgram &program, const QStringList &steps)
 {
     for (const QString &step : steps) {
         const QStringList words = step.split(QLatin1Char(' '));
+        if (words.first() == QLatin1String("saved")) {
+            const int wanted = words.value(1).toInt();
+            if (!QTest::qWaitFor(
+                    [&] { return program.catalogueText().count(QLatin1String("\"fileName\"")) >= wanted; },
+                    60000))
+                return step;
+            continue;
+        }
+        if (words.first() == QLatin1String("paused")) {
+            if (!program.waitForLog(QStringLiteral("pause record: "), words.value(1).toInt()))
+                return step;
+            continue;
+        }
         if (words.first() != QLatin1String("wait")) {
             program.press(step);
             continue;

@@ -50,7 +50,8 @@ private slots:
         QTest::addColumn<int>("recordings");
         QTest::newRow("recording") << QStringList{"F7", "wait 1 1 2"} << 1;
         QTest::newRow("paused, list window open")
-            << QStringList{"F7", "wait 1 1 1.5", "F9", "F7", "wait 2 1 1.5", "F8", "F7", "wait 2 2 1.5", "F8"}
+            << QStringList{"F7",           "wait 1 1 1.5", "F9", "saved 1",      "F7",
+                           "wait 2 1 1.5", "F8",           "F7", "wait 2 2 1.5", "F8"}
             << 2;
     }
 

@@ -65,12 +65,16 @@ private:
 private slots:
     void segmentEndedBeforeAudio_data()
     {
+        // A pause asked for while the capture still starts is carried out as
+        // soon as it runs: that segment ends before (or just after) its
+        // first audio. The next press waits for the pause to be done.
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("shot");
         QTest::newRow("paused at once, resumed")
-            << QStringList{"F7 F8", "F7", "wait 1 2 2", "F9"} << "double-press-start.png";
+            << QStringList{"F7 F8", "paused 1", "F7", "wait 1 2 2", "F9"} << "double-press-start.png";
         QTest::newRow("resumed and paused again at once")
-            << QStringList{"F7", "wait 1 1 2", "F8", "F7 F8", "F7", "wait 1 3 2", "F9"}
+            << QStringList{"F7",       "wait 1 1 2", "F8",         "paused 1", "F7 F8",
+                           "paused 2", "F7",         "wait 1 3 2", "F9"}
             << "double-press-resume.png";
     }
 
@@ -85,9 +89,14 @@ private slots:
         const QString failed = RecordingSteps::play(*program, steps);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         QVERIFY(program->waitForLog(QStringLiteral("stop record: ")));
-        QVERIFY(QTest::qWaitFor([&] { return !finishedFiles(program->saveFolder()).isEmpty(); }, 30000));
-        // The segment cut short was left out rather than breaking the join.
-        QVERIFY(program->waitForLog(QStringLiteral("segment without audio left out: ")));
+        // Finished when the final file is there and the segments are gone: a
+        // segment without audio was left out rather than breaking the join.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !finishedFiles(program->saveFolder()).isEmpty() &&
+                       segmentFiles(program->saveFolder()).isEmpty();
+            },
+            30000));
         QTest::qWait(500);
         program->screenshot(shot);
         checkOneCompleteRecording(*program);

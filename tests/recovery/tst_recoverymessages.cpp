@@ -400,10 +400,10 @@ private slots:
             EngineTest::readFile(appDir.filePath(QStringLiteral("Brevane.json")));
         w.slot_startRecordSound();
         w.slot_EndRecordSound();
-        QTRY_VERIFY2_WITH_TIMEOUT(noticeText("labelTipText1") == QStringLiteral("没有录到声音"),
-                                  qPrintable(noticeText("labelTipText2") + QLatin1Char('\n') +
-                                             TestSupport::logText(appDir.path())),
-                                  10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            noticeText("labelTipText1") == QStringLiteral("没有录到声音"),
+            qPrintable(noticeText("labelTipText2") + QLatin1Char('\n') + TestSupport::logText(appDir.path())),
+            10000);
         QVERIFY(QTest::qWaitForWindowExposed(visibleNotice()));
         TestSupport::saveScreenshot(visibleNotice(), TestSupport::shotsDir(QStringLiteral("recovery")),
                                     QStringLiteral("nothing-recorded-inprocess"));
