@@ -5,7 +5,6 @@
 #include "RecordAudioCore.h"
 #include "RecordingCatalogue.h"
 
-#include <QDir>
 #include <QTimer>
 
 namespace {
@@ -68,8 +67,6 @@ void RecordingSession::start(int audioSource, int bitRate, const QString &saveFo
 {
     if (m_state != Idle || m_busy)
         return;
-    // A folder removed since it was chosen is made again.
-    QDir().mkpath(saveFolder);
     m_outputPath = saveFolder + Clock::now().toString(QStringLiteral("hh_mm_ss")) + QStringLiteral(".mp3");
     m_engine->segmentDir = saveFolder;
     m_engine->bitRate = bitRate;

@@ -55,6 +55,18 @@ private:
         QVERIFY(program.catalogueText().contains(QFileInfo(finished.first()).fileName()));
     }
 
+    // After the stop: the final file is there and the segments are gone.
+    static bool untilSaved(RunningProgram &program)
+    {
+        return program.waitForLog(QStringLiteral("stop record: ")) &&
+               QTest::qWaitFor(
+                   [&] {
+                       return !finishedFiles(program.saveFolder()).isEmpty() &&
+                              segmentFiles(program.saveFolder()).isEmpty();
+                   },
+                   30000);
+    }
+
     void closeProgram(RunningProgram &program)
     {
         QVERIFY(program.sendCloseRequest());
@@ -88,15 +100,8 @@ private slots:
 
         const QString failed = RecordingSteps::play(*program, steps);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        QVERIFY(program->waitForLog(QStringLiteral("stop record: ")));
-        // Finished when the final file is there and the segments are gone: a
-        // segment without audio was left out rather than breaking the join.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return !finishedFiles(program->saveFolder()).isEmpty() &&
-                       segmentFiles(program->saveFolder()).isEmpty();
-            },
-            30000));
+        // A segment without audio was left out rather than breaking the join.
+        QVERIFY(untilSaved(*program));
         QTest::qWait(500);
         program->screenshot(shot);
         checkOneCompleteRecording(*program);
@@ -163,14 +168,7 @@ private slots:
         QVERIFY(program->start());
         const QString failed = RecordingSteps::play(*program, steps);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        QVERIFY(program->waitForLog(QStringLiteral("stop record: ")));
-        // Finished when the final file is there and the segments are gone.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return !finishedFiles(program->saveFolder()).isEmpty() &&
-                       segmentFiles(program->saveFolder()).isEmpty();
-            },
-            30000));
+        QVERIFY(untilSaved(*program));
         QVERIFY(
             !program->logLines().join(QLatin1Char('\n')).contains(QLatin1String("segment without audio")));
         checkOneCompleteRecording(*program);
