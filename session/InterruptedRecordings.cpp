@@ -45,9 +45,7 @@ qint64 segmentNumber(const QString &path)
 
 QDateTime fileTime(const QString &path)
 {
-    const QFileInfo info(path);
-    const QDateTime birth = info.birthTime();
-    return birth.isValid() ? birth : info.lastModified();
+    return QFileInfo(path).lastModified();
 }
 
 void log(const QString &text)
