@@ -5,11 +5,14 @@
 // versions left in the save folder, and a folder another running process
 // still holds.
 #include "AudioTestSupport.h"
+#include "Clock.h"
 #include "InterruptedRecordings.h"
 #include "Mp3Frames.h"
 #include "Platform.h"
+#include "RecordAudioCore.h"
 #include "RecordingCatalogue.h"
 #include "RecordingFolder.h"
+#include "RecordingSession.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -209,6 +212,50 @@ private slots:
         QCOMPARE(again.recovered(), QStringList());
         QCOMPARE(again.message(), QString());
         QCOMPARE(catalogue.entries().size(), 1);
+    }
+
+    void leftoversStayWhileARecordingRuns()
+    {
+        // Left by an older version: a killed recording and an earlier move aside.
+        QVERIFY(writeFile(m_save + "0.mp3", "segment 0 of an earlier recording"));
+        QVERIFY(writeFile(m_save + "0_earlier1.mp3", "moved aside before"));
+        QVERIFY(writeFile(m_save + "1.mp3", "segment 1 of an earlier recording"));
+        Clock::setSource([] { return QDateTime(QDate(2026, 12, 12), QTime(17, 0, 0)); });
+        auto restore = qScopeGuard([] { Clock::setSource(Clock::Source()); });
+
+        RecordingCatalogue catalogue(m_appDir->path() + QStringLiteral("/Brevane.json"));
+        RecordingSession session(&catalogue);
+        QSignalSpy running(session.engine(), &RecordAudioCore::captureRunning);
+        QSignalSpy ended(session.engine(), &RecordAudioCore::captureEnded);
+        QSignalSpy finished(&session, &RecordingSession::finished);
+        session.start(0, 128, m_save);
+        QVERIFY(running.wait(30000));
+        // The segments are the recording's own, in its folder, named in its note.
+        const QString folder = session.segmentFolder();
+        QVERIFY2(folder.startsWith(m_save + ".quellin-20261212-170000-"), qPrintable(folder));
+        RecordingFolder::Note note;
+        QVERIFY(RecordingFolder::readNote(folder, &note));
+        QCOMPARE(note.finalName, QStringLiteral("17_00_00.mp3"));
+        QCOMPARE(note.segments, QStringList{"0.mp3"});
+        QTRY_VERIFY_WITH_TIMEOUT(Mp3Frames::count(folder + "0.mp3") > 10, 30000);
+        session.pause();
+        QVERIFY(ended.wait(30000));
+        session.resume();
+        QVERIFY(running.wait(30000));
+        QVERIFY(RecordingFolder::readNote(folder, &note));
+        QCOMPARE(note.segments, (QStringList{"0.mp3", "1.mp3"}));
+        QTRY_VERIFY_WITH_TIMEOUT(Mp3Frames::count(folder + "1.mp3") > 10, 30000);
+        session.stop();
+        QVERIFY(finished.wait(30000));
+
+        QCOMPARE(finished.first().at(0).value<RecordingSession::Outcome>(), RecordingSession::Saved);
+        QCOMPARE(readFile(m_save + "0.mp3"), QByteArray("segment 0 of an earlier recording"));
+        QCOMPARE(readFile(m_save + "0_earlier1.mp3"), QByteArray("moved aside before"));
+        QCOMPARE(readFile(m_save + "1.mp3"), QByteArray("segment 1 of an earlier recording"));
+        const QString file = m_save + "17_00_00.mp3";
+        QCOMPARE(finished.first().at(1).toString(), file);
+        QVERIFY(toneContent(file).share440 > 0.5);
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     void folderOfARunningProcessIsLeftAlone()
