@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "Clock.h"
 #include "FloatWidget.h"
+#include "InterruptedRecordings.h"
 #include "QToolTipWidget.h"
 #include "RecordByTime.h"
 #include "RecordingCatalogue.h"
@@ -28,6 +29,8 @@ Brevane::Brevane(QWidget *parent)
     finishWindow();
     createEngineAndInputs();
     connectSignals();
+    // Never before the window is up: from the event loop, in the background.
+    QTimer::singleShot(0, this, &Brevane::recoverInterruptedRecordings);
 }
 
 Brevane::~Brevane()
@@ -39,6 +42,7 @@ Brevane::~Brevane()
     delete recordByTime;
     delete closePrompt;
     delete failurePrompt;
+    delete spacePrompt;
     delete ui;
 }
 

@@ -18,6 +18,7 @@ class BrevaneClass;
 }
 
 class FloatWidget;
+class InterruptedRecordings;
 class QCloseEvent;
 class QMenu;
 class QTimer;
@@ -76,6 +77,12 @@ private:
 
     // Recording: requests to the session, and its reports drawn.
     void startRecording(int audioSource);
+    // A start by the user: asks first when the save folder's disk would not
+    // hold ten minutes at the chosen quality.
+    void startRecordingWithRoom(int audioSource);
+    // Finishes the recordings an earlier run left unfinished, in the
+    // background, and says once what it found.
+    void recoverInterruptedRecordings();
     void showRecordState(RecordState state);
     void showElapsed(qint64 ms);
     void showSaving(bool saving);
@@ -126,6 +133,10 @@ private:
     // at the later ones.
     QPointer<QToolTipWidget> closePrompt;
     QToolTipWidget *failurePrompt = nullptr;
+    // The warning before a start on a disk with little room.
+    QToolTipWidget *spacePrompt = nullptr;
+    int spacePromptSource = 0;
+    InterruptedRecordings *recovery = nullptr;
     HalvoraHelper halvora;
 
     QShortcut shortcutF9;

@@ -3,6 +3,8 @@
 #include "Brevane.h"
 
 #include "FloatWidget.h"
+#include "InterruptedRecordings.h"
+#include "Platform.h"
 #include "QToolTipWidget.h"
 #include "RecordingSession.h"
 #include "TaskScheduler.h"
@@ -37,9 +39,52 @@ void Brevane::slot_startRecordSound()
         session->resume();
         break;
     case Idle:
-        startRecording(ui->comboboxVoiceFrom->currentIndex());
+        startRecordingWithRoom(ui->comboboxVoiceFrom->currentIndex());
         break;
     }
+}
+
+void Brevane::startRecordingWithRoom(int audioSource)
+{
+    ensureSaveFolder();
+    if (RecordingSession::hasRoomFor(saveFolder, selectedBitRate())) {
+        startRecording(audioSource);
+        return;
+    }
+    spacePromptSource = audioSource;
+    if (!spacePrompt) {
+        spacePrompt = new QToolTipWidget(nullptr);
+        spacePrompt->setObjectName(QStringLiteral("spacePrompt"));
+        spacePrompt->setTipText1(tr("磁盘空间不足"));
+        spacePrompt->setBtnOpera1(tr("取消"), true);
+        spacePrompt->setBtnOpera2(tr("仍然开始"), true);
+        connect(spacePrompt, &QToolTipWidget::signal_opera2, this, [this] {
+            if (session->state() == Idle)
+                startRecording(spacePromptSource);
+        });
+    }
+    spacePrompt->setTipText2(
+        tr("保存文件夹 %1 所在的磁盘剩余空间不够录制十分钟，录音可能会因磁盘写满而中断。")
+            .arg(Platform::toNativeSeparators(saveFolder)),
+        Qt::AlignLeft);
+    showPrompt(spacePrompt);
+}
+
+void Brevane::recoverInterruptedRecordings()
+{
+    if (!recovery) {
+        recovery = new InterruptedRecordings(catalogue.get(), this);
+        recovery->setObjectName(QStringLiteral("recovery"));
+        connect(recovery, &InterruptedRecordings::finished, this, [this] {
+            const QString text = recovery->message();
+            if (text.isEmpty() || shuttingDown)
+                return;
+            if (!recovery->recovered().isEmpty())
+                showCompanion(voiceList);
+            showNotice(tr("中断的录音"), text);
+        });
+    }
+    recovery->start(saveFolder);
 }
 
 void Brevane::startRecording(int audioSource)

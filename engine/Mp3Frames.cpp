@@ -53,13 +53,30 @@ int Mp3Frames::frameLength(const unsigned char *h)
     return factor * kbps * 1000 / sampleRate + padding;
 }
 
-qint64 Mp3Frames::count(QIODevice *device, qint64 stopAfter)
+namespace {
+// Audio samples in one Layer III frame with this header.
+int samplesPerFrame(const unsigned char *h)
+{
+    return ((h[1] >> 3) & 0x03) == 3 ? 1152 : 576;
+}
+
+int sampleRateOf(const unsigned char *h)
+{
+    return kSampleRates[(h[1] >> 3) & 0x03][(h[2] >> 2) & 0x03];
+}
+} // namespace
+
+qint64 Mp3Frames::count(QIODevice *device, qint64 stopAfter, Extent *extent)
 {
     qint64 frames = 0;
+    // Samples per second summed as a fraction, so that no rounding piles up.
+    double seconds = 0;
     const QByteArray start = device->peek(10);
     const qint64 tag = id3v2Size(start);
     if (tag > 0 && !device->skip(tag))
         return frames;
+    if (extent)
+        extent->wholeEnd = device->pos();
 
     bool first = true;
     for (;;) {
@@ -74,8 +91,11 @@ qint64 Mp3Frames::count(QIODevice *device, qint64 stopAfter)
             const QByteArray frame = device->read(length);
             if (frame.size() < length)
                 break;
-            if (isInfoFrame(frame))
+            if (isInfoFrame(frame)) {
+                if (extent)
+                    extent->wholeEnd = device->pos();
                 continue;
+            }
             ++frames;
         } else {
             // A frame is complete only when the file holds all of its bytes.
@@ -83,8 +103,17 @@ qint64 Mp3Frames::count(QIODevice *device, qint64 stopAfter)
                 break;
             ++frames;
         }
+        if (extent) {
+            const auto *h = reinterpret_cast<const unsigned char *>(header.constData());
+            extent->wholeEnd = device->pos();
+            seconds += double(samplesPerFrame(h)) / sampleRateOf(h);
+        }
         if (stopAfter > 0 && frames >= stopAfter)
             break;
+    }
+    if (extent) {
+        extent->frames = frames;
+        extent->durationMs = qRound64(seconds * 1000);
     }
     return frames;
 }
@@ -95,6 +124,15 @@ qint64 Mp3Frames::count(const QString &path, qint64 stopAfter)
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     return count(&file, stopAfter);
+}
+
+Mp3Frames::Extent Mp3Frames::extent(const QString &path)
+{
+    Extent result;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        count(&file, 0, &result);
+    return result;
 }
 
 bool Mp3Frames::holdsAudio(const QString &path)

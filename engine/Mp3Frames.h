@@ -20,8 +20,20 @@ public:
     // True when the file exists and holds at least one complete audio frame.
     static bool holdsAudio(const QString &path);
 
+    // What the complete frames of a file hold.
+    struct Extent
+    {
+        qint64 frames = 0;
+        // Byte offset just past the last complete frame (tag and Xing/Info
+        // frame included): a file longer than this ends in a cut-off frame.
+        qint64 wholeEnd = 0;
+        // Audio time of the complete frames.
+        qint64 durationMs = 0;
+    };
+    static Extent extent(const QString &path);
+
 private:
-    static qint64 count(QIODevice *device, qint64 stopAfter);
+    static qint64 count(QIODevice *device, qint64 stopAfter, Extent *extent = nullptr);
     // Length in bytes of the Layer III frame with this 4-byte header, or 0
     // when the bytes are not such a header.
     static int frameLength(const unsigned char *header);

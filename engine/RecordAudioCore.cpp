@@ -3,12 +3,9 @@
 #include "ChildProcess.h"
 #include "EngineLog.h"
 #include "Mp3Frames.h"
-#include "Platform.h"
 #include "ToolCommand.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -254,13 +251,6 @@ void RecordAudioCore::resumeRecord()
 void RecordAudioCore::startSegment(const QString &segmentPath, const QString &logPrefix)
 {
     m_phase = Phase::Idle;
-    if (!clearSegmentPath(segmentPath)) {
-        // Capturing now would overwrite a file that is not ours; the segment
-        // is left out of the recording instead.
-        reportCaptureFailure(
-            tr("录音片段 %1 已被其他文件占用。").arg(Platform::toNativeSeparators(segmentPath)));
-        return;
-    }
     m_segmentFiles.append(segmentPath);
     const QString command = m_baseCommand + QLatin1Char(' ') + ToolCommand::quoted(segmentPath);
     writeLog(logTimestamp() + logPrefix + command);
@@ -269,20 +259,6 @@ void RecordAudioCore::startSegment(const QString &segmentPath, const QString &lo
     m_phase = Phase::Starting;
     m_captureLimit->start(m_waitLimitMs);
     ToolCommand::start(m_captureProcess, QStringList(m_baseArguments) << segmentPath);
-}
-
-bool RecordAudioCore::clearSegmentPath(const QString &segmentPath)
-{
-    if (!QFileInfo::exists(segmentPath) || m_segmentFiles.contains(segmentPath))
-        return true;
-    const QString aside = SegmentJoiner::firstFreeVariant(segmentPath, QStringLiteral("_earlier%1"));
-    if (QFile::rename(segmentPath, aside)) {
-        writeLog(logTimestamp() + QStringLiteral("moved earlier file aside: ") + segmentPath +
-                 QStringLiteral(" -> ") + aside);
-        return true;
-    }
-    writeLog(logTimestamp() + QStringLiteral("move aside fail: ") + segmentPath);
-    return false;
 }
 
 void RecordAudioCore::endCapture()

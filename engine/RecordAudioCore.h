@@ -67,7 +67,9 @@ public:
     // empty listing, else 0; micDeviceName is only ever overwritten, never cleared.
     static int pickMicrophone(const QString &listing, QString &micDeviceName);
 
-    // Folder for the segments; ends with a separator.
+    // Folder for the segments, "0.mp3", "1.mp3", …; ends with a separator.
+    // It belongs to the one recording: a file there of the same name is
+    // this recording's own and is written over.
     QString segmentDir;
     int bitRate = 128;
     int audioSource = SystemSound;
@@ -126,9 +128,6 @@ private:
 
     // Begins capturing baseCommand into segmentPath.
     void startSegment(const QString &segmentPath, const QString &logPrefix);
-    // Moves a file at segmentPath that is not part of this recording out of
-    // the way. Returns false when such a file is there and cannot be moved.
-    bool clearSegmentPath(const QString &segmentPath);
     // Ends the running capture: "q" and a polite terminate; a process still
     // running at the limit is killed so the next run can use the same
     // process object.

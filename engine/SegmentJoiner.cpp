@@ -67,6 +67,11 @@ void SegmentJoiner::setWaitLimitMs(int ms)
     m_waitLimitMs = ms;
 }
 
+void SegmentJoiner::setListPath(const QString &path)
+{
+    m_listPath = path;
+}
+
 void SegmentJoiner::finalise(const QStringList &segments, int segmentIndex, const QString &outputPath)
 {
     m_running = true;
@@ -137,7 +142,8 @@ bool SegmentJoiner::dropSilentSegments()
 
 void SegmentJoiner::join()
 {
-    const QString listPath = Platform::applicationDir() + QStringLiteral("/merge.txt");
+    const QString listPath =
+        m_listPath.isEmpty() ? Platform::applicationDir() + QStringLiteral("/merge.txt") : m_listPath;
     QFile list(listPath);
     bool listWritten = list.open(QIODevice::WriteOnly | QIODevice::Truncate) && list.exists();
     m_expectedFrames = 0;

@@ -54,6 +54,9 @@ public:
     QString failureReason() const;
 
     void setWaitLimitMs(int ms);
+    // Where the concat list is written; empty (the default): "merge.txt"
+    // among the program's own files.
+    void setListPath(const QString &path);
 
 signals:
     void finished(SegmentJoiner::Outcome outcome);
@@ -81,6 +84,7 @@ private:
     QProcess *m_process;
     QTimer *m_limit;
     int m_waitLimitMs = 30000;
+    QString m_listPath;
     bool m_running = false;
     QStringList m_segments;
     QString m_outputPath;

@@ -4,7 +4,12 @@
 #include "Platform.h"
 #include "RecordAudioCore.h"
 #include "RecordingCatalogue.h"
+#include "RecordingFolder.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <QTimer>
 
 namespace {
@@ -16,7 +21,7 @@ constexpr int kSavingNoticeMs = 500;
 
 RecordingSession::RecordingSession(RecordingCatalogue *catalogue, QObject *parent)
     : QObject(parent), m_engine(new RecordAudioCore(this)), m_catalogue(catalogue),
-      m_ticker(new QTimer(this)), m_savingNotice(new QTimer(this))
+      m_folder(new RecordingFolder), m_ticker(new QTimer(this)), m_savingNotice(new QTimer(this))
 {
     qRegisterMetaType<RecordState>("RecordState");
     qRegisterMetaType<RecordingSession::Outcome>("RecordingSession::Outcome");
@@ -35,6 +40,25 @@ RecordingSession::RecordingSession(RecordingCatalogue *catalogue, QObject *paren
     connect(m_engine, &RecordAudioCore::recordingFinished, this, &RecordingSession::onRecordingFinished);
     // The microphone is looked for once the event loop runs, in the background.
     QTimer::singleShot(0, m_engine, &RecordAudioCore::findAudioDevices);
+}
+
+RecordingSession::~RecordingSession()
+{
+    delete m_folder;
+}
+
+bool RecordingSession::hasRoomFor(const QString &saveFolder, int bitRate, int seconds)
+{
+    QStorageInfo storage(saveFolder);
+    if (!storage.isValid() || !storage.isReady())
+        return true;
+    const qint64 needed = qint64(bitRate) * 1000 / 8 * seconds;
+    return storage.bytesAvailable() >= needed;
+}
+
+QString RecordingSession::segmentFolder() const
+{
+    return m_folder->path();
 }
 
 bool RecordingSession::isBusy() const
@@ -67,8 +91,21 @@ void RecordingSession::start(int audioSource, int bitRate, const QString &saveFo
 {
     if (m_state != Idle || m_busy)
         return;
-    m_outputPath = saveFolder + Clock::now().toString(QStringLiteral("hh_mm_ss")) + QStringLiteral(".mp3");
-    m_engine->segmentDir = saveFolder;
+    const QDateTime started = Clock::now();
+    const QString fileName = started.toString(QStringLiteral("hh_mm_ss")) + QStringLiteral(".mp3");
+    m_outputPath = saveFolder + fileName;
+    RecordingFolder::Note note;
+    note.start = started;
+    note.bitRate = bitRate;
+    note.audioSource = audioSource;
+    note.finalName = fileName;
+    // A folder that cannot be made is said by the capture, which cannot
+    // write there either.
+    m_engine->segmentDir =
+        m_folder->create(saveFolder, note)
+            ? m_folder->path()
+            : saveFolder + RecordingFolder::folderName(started, QCoreApplication::applicationPid()) +
+                  QLatin1Char('/');
     m_engine->bitRate = bitRate;
     m_engine->audioSource = audioSource;
     m_failure.clear();
@@ -163,6 +200,8 @@ void RecordingSession::requestStop()
 void RecordingSession::abandon()
 {
     m_engine->killProcess();
+    // The segments stay with their note for the recovery at the next start.
+    m_folder->release();
     m_stopping = false;
     m_stopAfterStart = false;
     m_starting = false;
@@ -201,6 +240,7 @@ void RecordingSession::tick()
 
 void RecordingSession::onCaptureRunning()
 {
+    m_folder->setSegments(m_engine->segmentFiles());
     m_starting = false;
     beginRun();
     setBusy(false);
@@ -248,6 +288,17 @@ void RecordingSession::onRecordingFinished()
     // engine wrote (which carries a counter when the name was taken).
     if (!path.isEmpty())
         m_catalogue->append(path, elapsedText(length));
+    if (outcome == SegmentJoiner::Failed) {
+        // The segments with audio stay, and their note names them: the next
+        // start finishes them.
+        m_folder->setSegments(m_engine->segmentFiles());
+        m_folder->release();
+    } else {
+        // Written, or nothing held audio: the folder holds nothing to keep.
+        QStringList ours = m_folder->note().segments;
+        ours << QStringLiteral("merge.txt");
+        m_folder->remove(ours);
+    }
 
     const QString kept =
         path.isEmpty() ? QString() : tr("已录下的部分保存为 %1").arg(Platform::toNativeSeparators(path));

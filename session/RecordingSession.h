@@ -7,6 +7,7 @@
 
 class QTimer;
 class RecordAudioCore;
+class RecordingFolder;
 class RecordingCatalogue;
 
 // The one owner of a recording: it drives the engine, keeps the state and
@@ -40,6 +41,7 @@ public:
 
     // catalogue: where finished recordings are entered; not owned.
     explicit RecordingSession(RecordingCatalogue *catalogue, QObject *parent = nullptr);
+    ~RecordingSession() override;
 
     RecordState state() const { return m_state; }
     // Whether a start, an end of a capture or the saving is under way.
@@ -50,13 +52,23 @@ public:
     // "hh:mm:ss" of whole seconds; hours go on past a day.
     static QString elapsedText(qint64 ms);
 
+    // Whether the disk of saveFolder has room for seconds of audio at
+    // bitRate kbit/s; a folder whose free space cannot be read has room.
+    static bool hasRoomFor(const QString &saveFolder, int bitRate, int seconds = 600);
+
+    // The folder of the running recording's segments (ending with a
+    // separator); empty when none runs.
+    QString segmentFolder() const;
+
     // The limit of each step of the tool; tests shorten it.
     void setWaitLimitMs(int ms);
 
 public slots:
     // Starts a recording of audioSource at bitRate kbit/s into saveFolder
     // (which ends with a separator); the file is named after the clock's
-    // time of the request, "hh_mm_ss.mp3".
+    // time of the request, "hh_mm_ss.mp3". The segments go to a hidden folder
+    // of the recording's own inside saveFolder (see RecordingFolder), which
+    // is gone once the file is written.
     void start(int audioSource, int bitRate, const QString &saveFolder);
     void pause();
     void resume();
@@ -94,6 +106,7 @@ private:
 
     RecordAudioCore *m_engine;
     RecordingCatalogue *m_catalogue;
+    RecordingFolder *m_folder;
     QTimer *m_ticker;
     QTimer *m_savingNotice;
     RecordState m_state = Idle;

@@ -87,7 +87,10 @@ private:
     }
 
     // Waits until the session has carried out the last request.
-    bool settle(Brevane &w) { return QTest::qWaitFor([&] { return !sessionOf(w)->isBusy(); }, 60000); }
+    bool settle(Brevane &w)
+    {
+        return QTest::qWaitFor([&] { return !sessionOf(w)->isBusy(); }, 60000);
+    }
     // Waits until the recording is over (file written or not).
     bool untilIdle(Brevane &w)
     {
@@ -199,7 +202,8 @@ private slots:
         QCOMPARE(child<QLabel>(w, "labelTime")->styleSheet(), QStringLiteral("background:none"));
         QCOMPARE(child<QLabel>(w, "labelTime")->text(), QStringLiteral("00:00:00"));
         QCOMPARE(engineOf(w)->bitRate, 320);
-        QTRY_COMPARE(logLines(appDir.path()).filter(QStringLiteral("start record: ")).size(), startsBefore + 1);
+        QTRY_COMPARE(logLines(appDir.path()).filter(QStringLiteral("start record: ")).size(),
+                     startsBefore + 1);
         QVERIFY(logLines(appDir.path()).filter(QStringLiteral("start record: ")).last().contains("320k"));
         QVERIFY(waitForAudio(mark));
 
@@ -321,6 +325,8 @@ private slots:
         const QString file = w.currentSaveFolder() + QStringLiteral("09_05_31.mp3");
         QVERIFY(EngineTest::toneContent(file).share440 > 0.5);
         QVERIFY(!QFileInfo::exists(w.currentSaveFolder() + QStringLiteral("0.mp3")));
+        QCOMPARE(QDir(w.currentSaveFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
         QCOMPARE(catalogueEntry(file).value("audioLength").toString(), QStringLiteral("00:00:02"));
     }
 

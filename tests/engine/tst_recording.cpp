@@ -25,7 +25,6 @@ private slots:
     void recordsTheChosenSource_data();
     void recordsTheChosenSource();
     void logOfARecordingWithOnePause();
-    void earlierFilesAreMovedAside();
     void captureThatCannotRecordIsReported_data();
     void captureThatCannotRecordIsReported();
     void killLeavesTheSegmentWithoutFailure();
@@ -194,37 +193,6 @@ void tst_Recording::logOfARecordingWithOnePause()
         QVERIFY2(outputLinesBefore.at(i) >= 2, qPrintable(expected.at(i)));
     }
     QVERIFY(logText().endsWith(expected.last() + "\n"));
-}
-
-void tst_Recording::earlierFilesAreMovedAside()
-{
-    // Left by a recording that was killed, and by an earlier move aside.
-    QVERIFY(writeFile(m_folder + "0.mp3", "segment 0 of an earlier recording"));
-    QVERIFY(writeFile(m_folder + "0_earlier1.mp3", "moved aside before"));
-    QVERIFY(writeFile(m_folder + "1.mp3", "segment 1 of an earlier recording"));
-
-    RecordAudioCore engine(nullptr);
-    engine.segmentDir = m_folder;
-    engine.audioSource = SystemSound;
-    QVERIFY(EngineSteps::start(engine));
-    QVERIFY(recordFor(m_folder + "0.mp3", 300));
-    QVERIFY(EngineSteps::pause(engine));
-    QVERIFY(EngineSteps::resume(engine));
-    QVERIFY(recordFor(m_folder + "1.mp3", 300));
-    QVERIFY(EngineSteps::stop(engine, m_folder + "17_00_00.mp3"));
-
-    QCOMPARE(readFile(m_folder + "0_earlier1.mp3"), QByteArray("moved aside before"));
-    QCOMPARE(readFile(m_folder + "0_earlier2.mp3"), QByteArray("segment 0 of an earlier recording"));
-    QCOMPARE(readFile(m_folder + "1_earlier1.mp3"), QByteArray("segment 1 of an earlier recording"));
-    QCOMPARE(engine.writtenPath(), m_folder + "17_00_00.mp3");
-    QCOMPARE(probe(engine.writtenPath()).codecName, QString("mp3"));
-    QVERIFY(toneContent(engine.writtenPath()).share440 > 0.5);
-    const QString log = logText();
-    QVERIFY2(log.contains(" moved earlier file aside: " + m_folder + "0.mp3 -> " + m_folder +
-                          "0_earlier2.mp3\n") &&
-                 log.contains(" moved earlier file aside: " + m_folder + "1.mp3 -> " + m_folder +
-                              "1_earlier1.mp3\n"),
-             qPrintable(log));
 }
 
 void tst_Recording::captureThatCannotRecordIsReported_data()

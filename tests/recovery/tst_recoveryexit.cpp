@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <csignal>
+
 using namespace RecoveryChecks;
 
 class TestRecoveryExit : public QObject
@@ -111,22 +113,97 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!EngineTest::processAlive(captures.first()), 1000);
 
         // It ended cleanly: the segment is a whole MP3 with the tone.
-        const QString segment = program->saveFolder() + QStringLiteral("0.mp3");
+        QCOMPARE(segmentFiles(program->saveFolder()).size(), 1);
+        const QString segment = segmentFiles(program->saveFolder()).first();
         checkTone(segment, 1.0);
         const QStringList packets = EngineTest::packetHashes(segment);
         QVERIFY(!packets.isEmpty());
 
-        // The next start moves the leftover aside instead of recording over it.
+        // The next start finishes the leftover: the same packets, listed and
+        // catalogued under the recording's start time.
         QVERIFY(program->start());
-        failed = RecordingSteps::play(*program, {"F7", "wait 2 1 1"});
+        QVERIFY(program->waitForLog(QStringLiteral("recovery: recovered ")));
+        QTRY_COMPARE_WITH_TIMEOUT(finishedFiles(program->saveFolder()).size(), 1, 30000);
+        const QString file = finishedFiles(program->saveFolder()).first();
+        QCOMPARE(EngineTest::packetHashes(file), packets);
+        QVERIFY(program->catalogueText().contains(QFileInfo(file).fileName()));
+        QCOMPARE(segmentFiles(program->saveFolder()), QStringList());
+        QCOMPARE(recordingFolders(program->saveFolder()), QStringList());
+        QVERIFY(program->sendCloseRequest());
+        QVERIFY(program->waitForExit(30000));
+    }
+
+    void killedDuringTheThirdSegment_data()
+    {
+        QTest::addColumn<bool>("powerCut");
+        QTest::newRow("program killed") << false;
+        QTest::newRow("power cut: program and tool killed, last segment cut in a frame") << true;
+    }
+
+    void killedDuringTheThirdSegment()
+    {
+        QFETCH(bool, powerCut);
+        RunningProgram *program = nullptr;
+        QVERIFY(!freshRun(&program).isEmpty());
+        QVERIFY(program->start());
+        const QString failed = RecordingSteps::play(
+            *program, {"F7", "wait 1 1 1.5", "F8", "F7", "wait 1 2 1.5", "F8", "F7", "wait 1 3 2"});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        QVERIFY(program->waitForLog(QStringLiteral("moved earlier file aside: ")));
-        const QString aside = program->saveFolder() + QStringLiteral("0_earlier1.mp3");
-        QCOMPARE(EngineTest::packetHashes(aside), packets);
-        program->press(QStringLiteral("F9"));
-        QVERIFY(program->waitForLog(QStringLiteral("stop record: ")));
-        QTRY_COMPARE_WITH_TIMEOUT(finishedFiles(program->saveFolder()).size(), 2, 30000); // + the aside file
-        QCOMPARE(EngineTest::packetHashes(aside), packets);
+        const double recorded = RecordingSteps::sum(program->segmentSecondsOfLastRecording());
+        const QString save = program->saveFolder();
+        const QList<qint64> tools = RunningProgram::processesWriting(save);
+        QCOMPARE(tools.size(), 1);
+        if (powerCut) {
+            // The tool first, so that it cannot finish its file when the program goes.
+            for (qint64 tool : tools)
+                ::kill(static_cast<pid_t>(tool), SIGKILL);
+        }
+        program->killHard();
+        QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesWriting(save).isEmpty(), 5000);
+
+        const QStringList segments = segmentFiles(save);
+        QCOMPARE(segments.size(), 3);
+        if (powerCut) {
+            QFile last(segments.last());
+            QVERIFY(last.size() > 1000);
+            QVERIFY(last.resize(last.size() - 300));
+        }
+        QStringList packets;
+        for (const QString &segment : segments)
+            packets += EngineTest::packetHashes(segment);
+
+        QVERIFY(program->start());
+        QVERIFY(program->waitForLog(QStringLiteral("recovery: recovered ")));
+        QTRY_COMPARE_WITH_TIMEOUT(finishedFiles(save).size(), 1, 30000);
+        const QString file = finishedFiles(save).first();
+        // The segments' audio, all of it in order; a frame cut off is left out.
+        const QStringList recovered = EngineTest::packetHashes(file);
+        QVERIFY2(recovered == packets || (powerCut && recovered == packets.mid(0, packets.size() - 1)),
+                 qPrintable(QStringLiteral("%1 packets of %2").arg(recovered.size()).arg(packets.size())));
+        QVERIFY(EngineTest::toneContent(file).share440 > 0.8);
+        const double duration = EngineTest::probe(file).duration;
+        if (!powerCut)
+            QVERIFY2(duration >= recorded - 1.0,
+                     qPrintable(QStringLiteral("file %1 s, recorded %2 s").arg(duration).arg(recorded)));
+        // The header tells the length of the audio behind it.
+        const double decoded = EngineTest::decodedSeconds(file);
+        QVERIFY2(qAbs(duration - decoded) < 0.05,
+                 qPrintable(QStringLiteral("header %1 s, decoded %2 s").arg(duration).arg(decoded)));
+        QVERIFY(program->catalogueText().contains(QFileInfo(file).fileName()));
+        QCOMPARE(recordingFolders(save), QStringList());
+        // Said once, with the list window showing the file.
+        QTRY_VERIFY_WITH_TIMEOUT(program->visibleWindows().size() >= 3, 10000);
+        QTest::qWait(300);
+        program->screenshot(QStringLiteral("recovered-%1.png").arg(powerCut ? "power-cut" : "killed"));
+        QVERIFY(program->sendCloseRequest());
+        QVERIFY(program->waitForExit(30000));
+
+        // A second start finds nothing more.
+        QVERIFY(program->start());
+        QTest::qWait(1500);
+        QCOMPARE(program->logLines().filter(QStringLiteral("recovery: found ")).size(), 1);
+        QCOMPARE(finishedFiles(save), QStringList{file});
+        QCOMPARE(program->visibleWindows().size(), 1);
         QVERIFY(program->sendCloseRequest());
         QVERIFY(program->waitForExit(30000));
     }

@@ -8,6 +8,7 @@
 #include "QToolTipWidget.h"
 #include "RecordAudioCore.h"
 #include "RecordingCatalogue.h"
+#include "RecordingSession.h"
 #include "TestSupport.h"
 #include "TmpfsMount.h"
 
@@ -97,6 +98,12 @@ QToolTipWidget *visibleNotice()
             return notice;
     }
     return nullptr;
+}
+
+// The folder of the running recording's segments.
+QString segmentFolder(Brevane &w)
+{
+    return w.findChild<RecordingSession *>(QStringLiteral("session"))->segmentFolder();
 }
 
 QString noticeText(const char *label)
@@ -259,7 +266,7 @@ private slots:
         engine->setWaitLimitMs(1500);
         w.slot_startRecordSound();
         if (wroteAudio)
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + QStringLiteral("0.mp3")), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(segmentFolder(w) + QStringLiteral("0.mp3")), 10000);
         else
             QTest::qWait(500);
         w.slot_EndRecordSound();
@@ -332,7 +339,8 @@ private slots:
             // The log cannot be written either: the segment's size tells
             // that audio came in (a second at 128 kbit/s is 16 kB).
             QVERIFY2(QTest::qWaitFor(
-                         [&] { return QFileInfo(folder + QStringLiteral("0.mp3")).size() > 24000; }, 30000),
+                         [&] { return QFileInfo(segmentFolder(w) + QStringLiteral("0.mp3")).size() > 24000; },
+                         30000),
                      qPrintable(noticeText("labelTipText2")));
             w.slot_EndRecordSound();
             QTRY_COMPARE_WITH_TIMEOUT(noticeText("labelTipText1"), QStringLiteral("录音列表无法保存"), 10000);

@@ -89,6 +89,14 @@ inline QStringList packetHashes(const QString &path)
     return hashes;
 }
 
+// The length of a file's audio as ffmpeg decodes it (mono 44.1 kHz samples).
+inline double decodedSeconds(const QString &path)
+{
+    const QByteArray pcm = run(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", path, "-f",
+                                                          "s16le", "-ac", "1", "-ar", "44100", "-"});
+    return pcm.size() / 2 / 44100.0;
+}
+
 struct ToneContent
 {
     double rms = 0;      // of the decoded samples, full scale 1.0
