@@ -63,10 +63,9 @@ void Brevane::startRecordingWithRoom(int audioSource)
                 startRecording(spacePromptSource);
         });
     }
-    spacePrompt->setTipText2(
-        tr("保存文件夹 %1 所在的磁盘剩余空间不够录制十分钟，录音可能会因磁盘写满而中断。")
-            .arg(Platform::toNativeSeparators(saveFolder)),
-        Qt::AlignLeft);
+    // The folder itself is in the window's save field, under the prompt.
+    spacePrompt->setTipText2(tr("保存位置所在的磁盘剩余空间不够录制十分钟，录音可能会因磁盘写满而中断。"),
+                             Qt::AlignLeft);
     showPrompt(spacePrompt);
 }
 

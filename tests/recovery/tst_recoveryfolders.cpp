@@ -1,11 +1,13 @@
 // The real program with folders that refuse it: a save folder on a disk that
 // fills up, and a program folder it may not write to.
 #include "AudioTestSupport.h"
+#include "QToolTipWidget.h"
 #include "RecordingSteps.h"
 #include "RecoveryChecks.h"
 #include "RunningProgram.h"
 #include "TestSupport.h"
 #include "TmpfsMount.h"
+#include "XDisplay.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,23 @@
 using namespace RecoveryChecks;
 
 namespace {
+// Where the confirming (second) button of a two-button prompt lies, from the
+// prompt's bottom-right corner: measured on the same prompt built here. The
+// buttons sit in the prompt's last row, whatever the height of its text.
+QPoint confirmFromCorner()
+{
+    QToolTipWidget prompt(nullptr);
+    prompt.setTipText1(QStringLiteral("磁盘空间不足"));
+    prompt.setTipText2(QStringLiteral("…"), Qt::AlignLeft);
+    prompt.setBtnOpera1(QStringLiteral("取消"), true);
+    prompt.setBtnOpera2(QStringLiteral("仍然开始"), true);
+    prompt.show();
+    if (!QTest::qWaitForWindowExposed(&prompt))
+        return QPoint();
+    auto *confirm = prompt.findChild<QWidget *>(QStringLiteral("btnOpera2"));
+    return prompt.rect().bottomRight() - confirm->mapTo(&prompt, confirm->rect().center());
+}
+
 // Gives a folder made read-only back its write bits, so that it can be removed.
 class ModeGuard
 {
@@ -76,6 +95,25 @@ private slots:
         RunningProgram program(dir + QStringLiteral("/bin"));
         program.setHome(home);
         QVERIFY(program.start());
+
+        // Far less room than ten minutes take: the start asks first, and
+        // records only once the user goes on.
+        const QPoint fromCorner = confirmFromCorner();
+        QVERIFY(!fromCorner.isNull());
+        program.press(steps.takeFirst());
+        QTRY_COMPARE_WITH_TIMEOUT(program.visibleWindows().size(), 2, 10000);
+        QTest::qWait(300);
+        program.screenshot(
+            QStringLiteral("little-room-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QVERIFY(program.logLines().filter(QStringLiteral("start record: ")).isEmpty());
+        QString prompt;
+        for (const QString &window : program.visibleWindows()) {
+            if (window != program.mainWindow())
+                prompt = window;
+        }
+        const QRect area = XDisplay::geometry(prompt);
+        XDisplay::click(area.topLeft() + QPoint(area.width() - 1, area.height() - 1) - fromCorner);
+        QVERIFY(program.waitForLog(QStringLiteral("start record: ")));
 
         const QString failed = RecordingSteps::play(program, steps);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
