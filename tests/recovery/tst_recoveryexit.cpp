@@ -237,6 +237,60 @@ private slots:
         QVERIFY(program->sendCloseRequest());
         QVERIFY(program->waitForExit(30000));
     }
+
+    void twoCopiesRecordIntoOneFolder()
+    {
+        // Two users (or a copy with a runtime folder of its own, which the
+        // one-instance lock does not see) record into one shared save folder
+        // at the same time: each keeps its own audio in its own file.
+        RunningProgram *first = nullptr;
+        const QString dir = freshRun(&first);
+        QVERIFY(!dir.isEmpty());
+        const QString shared = first->saveFolder();
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(RunningProgram::copyProgramFolder(dir + QStringLiteral("/bin2")));
+        RunningProgram second(dir + QStringLiteral("/bin2"));
+        second.setHome(dir + QStringLiteral("/home2"));
+        QVERIFY(QFile::link(shared.chopped(1), second.saveFolder().chopped(1)));
+        const QString runtime = dir + QStringLiteral("/run2");
+        QVERIFY(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString firstRuntime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+        second.environment().insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        second.environment().insert(QStringLiteral("PULSE_SERVER"),
+                                    QStringLiteral("unix:") + firstRuntime + QStringLiteral("/pulse/native"));
+        QVERIFY(first->start());
+        QVERIFY(second.start());
+
+        // The first records about four seconds, the second about two within them.
+        QString failed = RecordingSteps::play(*first, {"F7", "wait 1 1 1"});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        failed = RecordingSteps::play(second, {"F7", "wait 1 1 2", "F9"});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        failed = RecordingSteps::play(*first, {"wait 1 1 4", "F9"});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QTRY_COMPARE_WITH_TIMEOUT(finishedFiles(shared).size(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(segmentFiles(shared), QStringList(), 30000);
+
+        for (RunningProgram *program : {first, &second}) {
+            // Its catalogue names its file, which holds what it recorded.
+            QString mine;
+            for (const QString &file : finishedFiles(shared)) {
+                if (program->catalogueText().contains(QFileInfo(file).fileName()))
+                    mine = file;
+            }
+            QVERIFY2(!mine.isEmpty(), qPrintable(program->catalogueText()));
+            const double recorded = RecordingSteps::sum(program->encodedSecondsOfLastRecording());
+            QVERIFY2(qAbs(EngineTest::probe(mine).duration - recorded) < 0.15,
+                     qPrintable(QStringLiteral("%1: %2 s, recorded %3 s")
+                                    .arg(mine)
+                                    .arg(EngineTest::probe(mine).duration)
+                                    .arg(recorded)));
+            checkTone(mine, 1.5);
+            QVERIFY(program->sendCloseRequest());
+            QVERIFY(program->waitForExit(30000));
+        }
+    }
 };
 
 // A GUI application: its display connection keeps the test display from resetting

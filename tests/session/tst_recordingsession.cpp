@@ -281,7 +281,7 @@ private slots:
         QTest::newRow("join hangs") << QByteArray("join-hangs")
                                     << QStringList{"start", "+1000", "pause", "resume", "+1000", "stop"}
                                     << int(RecordingSession::SaveFailed) << "合并程序没有正常结束"
-                                    << QStringList{"0.mp3", "1.mp3"};
+                                    << QStringList();
     }
 
     void failuresTellWhatHappened()
@@ -305,6 +305,12 @@ private slots:
         // Only a file that is there is entered.
         QCOMPARE(m_catalogue->entries().size(), outcome == RecordingSession::Interrupted ? 1 : 0);
         if (behaviour == "join-hangs") {
+            // Both segments stay in the recording's own folder, for the next start.
+            const QStringList folders =
+                QDir(m_folder).entryList({QStringLiteral(".quellin-*")}, QDir::Dirs | QDir::Hidden);
+            QCOMPARE(folders.size(), 1);
+            QCOMPARE(QDir(m_folder + folders.first()).entryList({QStringLiteral("*.mp3")}, QDir::Files),
+                     (QStringList{"0.mp3", "1.mp3"}));
             // The join outlasted half a second: the saving was shown, then ended.
             QCOMPARE(saving.count(), 2);
             QCOMPARE(saving.at(0).at(0).toBool(), true);
