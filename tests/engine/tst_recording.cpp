@@ -158,7 +158,8 @@ void tst_Recording::logOfARecordingWithOnePause()
     QVERIFY(EngineSteps::stop(engine, m_folder + "07_08_09.mp3"));
     QCOMPARE(engine.writtenPath(), m_folder + "07_08_09.mp3");
 
-    const QString base = "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -ab 128k";
+    const QString base =
+        "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af ebur128=framelog=info -ab 128k";
     const QString join = "ffmpeg.exe -f concat -safe 0 -i \"" + m_appDir->path() +
                          "/merge.txt\"  -c copy \"" + m_folder + "07_08_09.mp3\" -y";
     const QStringList expected = {
@@ -237,9 +238,11 @@ void tst_Recording::captureThatCannotRecordIsReported_data()
     // With the sound server out of reach no device can be opened, and the
     // listing shows no microphone.
     QTest::newRow("microphone never found: no input") << 1 << false << "ffmpeg.exe -y -ab 128k";
-    QTest::newRow("microphone found before, now gone") << 1 << true << "ffmpeg.exe -y" + mic + " -ab 128k";
+    QTest::newRow("microphone found before, now gone")
+        << 1 << true << "ffmpeg.exe -y" + mic + " -af ebur128=framelog=info -ab 128k";
     QTest::newRow("system sound unavailable")
-        << 0 << false << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -ab 128k";
+        << 0 << false
+        << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af ebur128=framelog=info -ab 128k";
 }
 
 void tst_Recording::captureThatCannotRecordIsReported()
@@ -364,7 +367,8 @@ void tst_Recording::microphoneOfAnyName()
     const ToneContent tone = toneContent(engine.writtenPath());
     const QString shares = QString("440 Hz: %1, 880 Hz: %2").arg(tone.share440).arg(tone.share880);
     QVERIFY2(tone.rms > 0.05 && tone.share880 > 0.8 && tone.share440 < 0.05, qPrintable(shares));
-    QVERIFY(logText().contains(" start record: ffmpeg.exe -y -f dshow -i audio=\"" + name + "\" -ab 128k"));
+    QVERIFY(logText().contains(" start record: ffmpeg.exe -y -f dshow -i audio=\"" + name +
+                               "\" -af ebur128=framelog=info -ab 128k"));
     // Nothing of the name was ever run.
     QVERIFY(!QFile::exists("/tmp/pwned"));
 }
