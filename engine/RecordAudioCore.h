@@ -82,6 +82,9 @@ public:
     const QString &micDeviceName() const;
     // Full paths of the current recording's segments, in recording order.
     const QStringList &segmentFiles() const;
+    // The measured sources of the current (or last) recording, as
+    // meteredSources() gave them at its start.
+    const QList<int> &capturedSources() const { return m_meteredSources; }
     // Number of the segment being recorded (raised by every pause).
     int segmentIndex() const;
     // Whether a capture process is running.
