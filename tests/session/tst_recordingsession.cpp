@@ -302,7 +302,7 @@ private slots:
             logged << m.next().captured(1);
         QCOMPARE(logged, logLines);
         // No measurement line reached the log.
-        QVERIFY(!log.contains(QLatin1String("Parsed_ebur128")));
+        QVERIFY(!log.contains(QRegularExpression(QStringLiteral("Parsed_ebur128_\\d+ @ [^\\]]*\\] t:"))));
         const QList<int> metered =
             source == SystemAndMicrophone ? QList<int>{SystemSound, Microphone} : QList<int>{source};
         for (const QList<QVariant> &l : levels)
