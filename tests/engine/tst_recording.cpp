@@ -30,6 +30,8 @@ private slots:
     void captureThatCannotRecordIsReported();
     void killLeavesTheSegmentWithoutFailure();
     void unpluggedMicrophoneEndsTheRecording();
+    void meterLeavesTheAudioAsItWas_data();
+    void meterLeavesTheAudioAsItWas();
     void microphoneOfAnyName_data();
     void microphoneOfAnyName();
 
@@ -321,6 +323,48 @@ void tst_Recording::unpluggedMicrophoneEndsTheRecording()
     const ToneContent tone = toneContent(engine.writtenPath());
     const QString shares = QString("440 Hz: %1, 880 Hz: %2").arg(tone.share440).arg(tone.share880);
     QVERIFY2(tone.share880 > 0.8 && tone.share440 < 0.05, qPrintable(shares));
+}
+
+void tst_Recording::meterLeavesTheAudioAsItWas_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::newRow("system sound") << int(SystemSound);
+    QTest::newRow("both mixed") << int(SystemAndMicrophone);
+}
+
+void tst_Recording::meterLeavesTheAudioAsItWas()
+{
+    QFETCH(int, source);
+    // The capture command as composed, and the same without its measuring
+    // filters, each run by the program's ffmpeg.exe for three seconds.
+    const QStringList metered =
+        RecordAudioCore::composeCaptureArguments(source, "\"Microphone (USB Audio)\"", 128).mid(1);
+    QStringList plain = metered;
+    const int filter = plain.indexOf(QRegularExpression("-af|-filter_complex"));
+    QVERIFY(filter > 0);
+    if (plain.at(filter) == "-af")
+        plain.erase(plain.begin() + filter, plain.begin() + filter + 2);
+    else
+        plain[filter + 1] = "amix=inputs=2:duration=first:dropout_transition=2";
+    QVERIFY(plain != metered);
+
+    QList<Probe> probes;
+    QList<ToneContent> tones;
+    for (const QStringList &arguments : {metered, plain}) {
+        const QString out = m_folder + QString::number(probes.size()) + ".mp3";
+        int rc = -1;
+        run("ffmpeg.exe", QStringList{"-nostdin"} + arguments + QStringList{"-t", "3", out}, &rc);
+        QCOMPARE(rc, 0);
+        probes << probe(out);
+        tones << toneContent(out);
+    }
+    QVERIFY2(qAbs(probes.at(0).duration - probes.at(1).duration) < 0.1,
+             qPrintable(QString("%1 s and %2 s").arg(probes.at(0).duration).arg(probes.at(1).duration)));
+    QVERIFY(tones.at(1).rms > 0.05);
+    const double levelDifference = 20 * std::log10(tones.at(0).rms / tones.at(1).rms);
+    QVERIFY2(qAbs(levelDifference) < 0.5, qPrintable(QString("%1 dB").arg(levelDifference)));
+    QVERIFY(qAbs(tones.at(0).share440 - tones.at(1).share440) < 0.05);
+    QVERIFY(qAbs(tones.at(0).share880 - tones.at(1).share880) < 0.05);
 }
 
 void tst_Recording::microphoneOfAnyName_data()
