@@ -57,6 +57,7 @@ void Brevane::finishWindow()
     halvora.showRecommendations(ui->widgetRecommend);
     floatWidget = new FloatWidget(nullptr);
     floatWidget->hide();
+    showLevels({});
     recordByTime = new RecordByTime(nullptr);
 
     ShadowFrame::install(this, ShadowFrame::MainWindowTone);
@@ -154,6 +155,8 @@ void Brevane::connectSignals()
     connect(session, &RecordingSession::stateChanged, this, &Brevane::showRecordState);
     connect(session, &RecordingSession::elapsedChanged, this, &Brevane::showElapsed);
     connect(session, &RecordingSession::savingChanged, this, &Brevane::showSaving);
+    connect(session, &RecordingSession::levelChanged, this, &Brevane::showLevel);
+    connect(session, &RecordingSession::silenceChanged, this, &Brevane::showSilence);
     connect(session, &RecordingSession::finished, this,
             [this](RecordingSession::Outcome outcome, const QString &path, const QString &reason) {
                 recordingFinished(outcome, path, reason);

@@ -87,6 +87,10 @@ private:
     void showElapsed(qint64 ms);
     void showSaving(bool saving);
     void showIdleDisplay();
+    // The level meter: the bars of the measured sources while recording.
+    void showLevels(const QList<int> &sources);
+    void showLevel(int source, double loudness);
+    void showSilence();
     void recordingFinished(int outcome, const QString &path, const QString &reason);
     int selectedBitRate() const;
 

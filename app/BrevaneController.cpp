@@ -2,8 +2,10 @@
 // recording session and draws what the session reports.
 #include "Brevane.h"
 
+#include "AudioSource.h"
 #include "FloatWidget.h"
 #include "InterruptedRecordings.h"
+#include "LevelMeter.h"
 #include "Platform.h"
 #include "QToolTipWidget.h"
 #include "RecordingSession.h"
@@ -110,8 +112,11 @@ void Brevane::showRecordState(RecordState state)
     case Paused:
         ui->btnStart->setStyleSheet(QStringLiteral("border-image:url(:/images/wantPlay.png)"));
         ui->btnStart->setText(tr("继续录音(F7)"));
+        // Nothing is measured while paused: the bars start again empty.
+        showLevels(session->meteredSources());
         break;
     case Idle:
+        showLevels({});
         showIdleDisplay();
         floatWidget->setStop();
         break;
@@ -125,6 +130,38 @@ void Brevane::showElapsed(qint64 ms)
     const QString text = RecordingSession::elapsedText(ms);
     floatWidget->setTimeText(text);
     ui->labelTime->setText(text);
+}
+
+void Brevane::showLevels(const QList<int> &sources)
+{
+    ui->levelSystem->reset();
+    ui->levelMicrophone->reset();
+    // Captions only when two bars need telling apart.
+    const bool mixed = sources.size() > 1;
+    ui->levelSystem->setVisible(sources.contains(SystemSound));
+    ui->labelLevelSystem->setVisible(mixed);
+    ui->levelMicrophone->setVisible(sources.contains(Microphone));
+    ui->labelLevelMicrophone->setVisible(mixed);
+    ui->frameLevel->setVisible(!sources.isEmpty());
+    floatWidget->showLevels(sources);
+    showSilence();
+}
+
+void Brevane::showLevel(int source, double loudness)
+{
+    LevelMeter *meter = source == Microphone ? ui->levelMicrophone : ui->levelSystem;
+    // The sources are known once the first capture runs.
+    if (!meter->isVisibleTo(this))
+        showLevels(session->meteredSources());
+    meter->setLevel(loudness);
+    floatWidget->setLevel(source, loudness);
+}
+
+void Brevane::showSilence()
+{
+    const QString warning = session ? session->silenceWarning() : QString();
+    ui->labelSilence->setText(warning);
+    floatWidget->setSilenceWarning(warning);
 }
 
 void Brevane::showSaving(bool saving)

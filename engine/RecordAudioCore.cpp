@@ -1,11 +1,11 @@
 #include "RecordAudioCore.h"
 
+#include "CaptureOutputReader.h"
 #include "ChildProcess.h"
 #include "EngineLog.h"
 #include "Mp3Frames.h"
 #include "ToolCommand.h"
 
-#include <QDebug>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -16,6 +16,10 @@ const QString DeviceKey = QStringLiteral("audio=");
 const QString ListingCommand = QStringLiteral("ffmpeg.exe -list_devices true -f dshow -i dummy");
 // Enough of the capture's last output to find the line that names its failure.
 const int OutputTailChars = 4096;
+// The loudness measurement of one input, logged by the tool at the "info"
+// level whatever its default.
+const QString Meter = QStringLiteral("ebur128=framelog=info");
+const QString Mix = QStringLiteral("amix=inputs=2:duration=first:dropout_transition=2");
 } // namespace
 
 RecordAudioCore::RecordAudioCore(QObject *parent)
@@ -119,29 +123,43 @@ QStringList RecordAudioCore::composeCaptureArguments(int source, const QString &
     const QString micName = quotedName ? mic.mid(1, mic.size() - 2) : mic;
     const QStringList micInput{QStringLiteral("-f"), QStringLiteral("dshow"), QStringLiteral("-i"),
                                DeviceKey + micName};
-    const bool haveMic = mic.size() > 1;
+    // Every input is measured on its way to the file: the filter passes its
+    // audio on unchanged and logs the loudness of every 100 ms (see
+    // CaptureOutputReader). The filters are named by their place in the
+    // command, Parsed_ebur128_0 and _1, in the order of meteredSources().
+    const QStringList meter{QStringLiteral("-af"), Meter};
+    const QStringList mixedMeters{QStringLiteral("-filter_complex"),
+                                  QStringLiteral("[0:a]%1[s];[1:a]%1[m];[s][m]%2").arg(Meter, Mix)};
 
     QStringList words{QStringLiteral("ffmpeg.exe"), QStringLiteral("-y")};
-    switch (source) {
-    case SystemSound:
-        words += systemInput;
+    switch (meteredSources(source, mic).size()) {
+    case 1:
+        words += meteredSources(source, mic).constFirst() == SystemSound ? systemInput : micInput;
+        words += meter;
         break;
-    case Microphone:
-        if (haveMic)
-            words += micInput;
-        break;
-    case SystemAndMicrophone:
-        words += systemInput;
-        if (haveMic)
-            words +=
-                micInput + QStringList{QStringLiteral("-filter_complex"),
-                                       QStringLiteral("amix=inputs=2:duration=first:dropout_transition=2")};
+    case 2:
+        words += systemInput + micInput + mixedMeters;
         break;
     default:
         break;
     }
     words << QStringLiteral("-ab") << QStringLiteral("%1k").arg(kbps);
     return words;
+}
+
+QList<int> RecordAudioCore::meteredSources(int source, const QString &mic)
+{
+    const bool haveMic = mic.size() > 1;
+    switch (source) {
+    case SystemSound:
+        return {SystemSound};
+    case Microphone:
+        return haveMic ? QList<int>{Microphone} : QList<int>{};
+    case SystemAndMicrophone:
+        return haveMic ? QList<int>{SystemSound, Microphone} : QList<int>{SystemSound};
+    default:
+        return {};
+    }
 }
 
 QString RecordAudioCore::composeCaptureCommand(int source, const QString &mic, int kbps)
@@ -236,6 +254,7 @@ void RecordAudioCore::beginFirstSegment()
 {
     m_baseCommand = composeCaptureCommand(audioSource, m_micDeviceName, bitRate);
     m_baseArguments = composeCaptureArguments(audioSource, m_micDeviceName, bitRate);
+    m_meteredSources = meteredSources(audioSource, m_micDeviceName);
     startSegment(segmentDir + QString::number(m_segmentIndex) + QStringLiteral(".mp3"),
                  QStringLiteral("start record: "));
 }
@@ -255,6 +274,7 @@ void RecordAudioCore::startSegment(const QString &segmentPath, const QString &lo
     const QString command = m_baseCommand + QLatin1Char(' ') + ToolCommand::quoted(segmentPath);
     writeLog(logTimestamp() + logPrefix + command);
     m_captureOutputTail.clear();
+    m_outputReader.finish();
     m_captureExpected = true;
     m_phase = Phase::Starting;
     m_captureLimit->start(m_waitLimitMs);
@@ -356,21 +376,37 @@ void RecordAudioCore::killProcess()
 
 void RecordAudioCore::onProcessOutput()
 {
-    const QByteArray err = m_captureProcess->readAllStandardError();
-    const QByteArray out = m_captureProcess->readAllStandardOutput();
-    qDebug() << "err:" << err << "std:" << out;
-    writeLog(QString::fromUtf8(err));
-    const QString outText = QString::fromUtf8(out);
-    writeLog(outText);
+    // Standard error is merged into standard output.
+    QList<CaptureOutputReader::Measurement> measurements;
+    const QString outText =
+        QString::fromUtf8(m_outputReader.read(m_captureProcess->readAllStandardOutput(), measurements));
+    // The measurements are not logged: ten lines a second would flood the log.
+    if (!outText.isEmpty())
+        writeLog(outText);
     m_captureOutputTail = (m_captureOutputTail + outText).right(OutputTailChars);
     // The tool says it captures when it asks for "q", and with every
     // progress line after that.
-    if (m_phase == Phase::Starting && (m_captureOutputTail.contains(QLatin1String("Press [q]")) ||
-                                       m_captureOutputTail.contains(QLatin1String("size=")))) {
+    const QString seen = m_captureOutputTail + QString::fromUtf8(m_outputReader.pending());
+    if (m_phase == Phase::Starting &&
+        (seen.contains(QLatin1String("Press [q]")) || seen.contains(QLatin1String("size=")))) {
         m_captureLimit->stop();
         m_phase = Phase::Capturing;
         emit captureRunning();
     }
+    for (const CaptureOutputReader::Measurement &measurement : measurements) {
+        if (measurement.filter >= 0 && measurement.filter < m_meteredSources.size())
+            emit levelMeasured(m_meteredSources.at(measurement.filter), measurement.loudness);
+    }
+}
+
+void RecordAudioCore::flushProcessOutput()
+{
+    onProcessOutput();
+    const QString rest = QString::fromUtf8(m_outputReader.finish());
+    if (rest.isEmpty())
+        return;
+    writeLog(rest);
+    m_captureOutputTail = (m_captureOutputTail + rest).right(OutputTailChars);
 }
 
 void RecordAudioCore::onCaptureStarted()
@@ -422,6 +458,7 @@ void RecordAudioCore::onCaptureError(QProcess::ProcessError error)
 
 void RecordAudioCore::onCaptureFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
+    flushProcessOutput();
     if (m_phase == Phase::Ending) {
         const bool inTime = m_captureLimit->isActive();
         m_captureLimit->stop();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "AudioSource.h"
+#include "CaptureOutputReader.h"
 #include "SegmentJoiner.h"
 
+#include <QList>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -57,6 +59,10 @@ public:
     // included) and bit rate: the program, then its arguments. A device is one
     // argument "audio=NAME" with the name exactly as listed.
     static QStringList composeCaptureArguments(int audioSource, const QString &micDeviceName, int bitRate);
+    // The sources a capture of audioSource with the given microphone measures,
+    // in the order of their measuring filters in the command: one, both
+    // (system sound first) when mixed, none when the command has no input.
+    static QList<int> meteredSources(int audioSource, const QString &micDeviceName);
     // The same command as one line for the log, device names between quotes.
     static QString composeCaptureCommand(int audioSource, const QString &micDeviceName, int bitRate);
 
@@ -78,6 +84,9 @@ public:
     const QString &micDeviceName() const;
     // Full paths of the current recording's segments, in recording order.
     const QStringList &segmentFiles() const;
+    // The measured sources of the current (or last) recording, as
+    // meteredSources() gave them at its start.
+    const QList<int> &capturedSources() const { return m_meteredSources; }
     // Number of the segment being recorded (raised by every pause).
     int segmentIndex() const;
     // Whether a capture process is running.
@@ -112,6 +121,10 @@ signals:
     // stopRecord is done: see lastOutcome(), writtenPath(), lastFailureReason().
     void recordingFinished();
     void devicesListed();
+    // The tool measured 100 ms more of one source of the running capture:
+    // its momentary loudness in LUFS (-120.7 for silence). About ten times a
+    // second for each of meteredSources().
+    void levelMeasured(int audioSource, double loudness);
 
 private:
     enum class Phase { Idle, Listing, Starting, Capturing, Ending, Finalising };
@@ -119,6 +132,8 @@ private:
     void beginFirstSegment();
     void onListingEnded(bool answered);
     void onProcessOutput();
+    // Reads the output of a capture that has ended, the unfinished last piece too.
+    void flushProcessOutput();
     void onCaptureStarted();
     void onCaptureLimit();
     void askCaptureToEnd();
@@ -162,4 +177,7 @@ private:
     bool m_captureStoppedAnswering = false;
     // The end of what the running capture printed, kept for the failure reason.
     QString m_captureOutputTail;
+    CaptureOutputReader m_outputReader;
+    // The sources of the running capture's measuring filters, in filter order.
+    QList<int> m_meteredSources;
 };

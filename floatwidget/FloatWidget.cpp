@@ -1,6 +1,9 @@
 #include "FloatWidget.h"
 #include "ui_FloatWidget.h"
 
+#include "AudioSource.h"
+#include "LabelElider.h"
+#include "LevelMeter.h"
 #include "UiScale.h"
 #include "WindowDragger.h"
 
@@ -47,6 +50,12 @@ FloatWidget::FloatWidget(QWidget *parent) : QDialog(parent), ui(new Ui::FloatWid
 
     // The image gives the window its size and its shape: clicks on its
     // transparent parts go to whatever lies below.
+    // The meter keeps the labels' left margin.
+    const int meterMargin = qRound(7 * uiScale);
+    ui->levelSystem->setContentsMargins(meterMargin, 0, 0, 0);
+    ui->levelMicrophone->setContentsMargins(meterMargin, 0, 0, 0);
+    showLevels({});
+
     background.load(QStringLiteral(":/images/floatWidgetBackground.png"));
     setFixedSize(background.size());
     setMask(background.mask());
@@ -87,6 +96,31 @@ void FloatWidget::setStop()
 void FloatWidget::setTimeText(QString text)
 {
     ui->labelTime->setText(text);
+}
+
+void FloatWidget::showLevels(const QList<int> &sources)
+{
+    ui->levelSystem->reset();
+    ui->levelMicrophone->reset();
+    ui->levelSystem->setVisible(sources.contains(SystemSound));
+    ui->levelMicrophone->setVisible(sources.contains(Microphone));
+    if (sources.isEmpty())
+        setSilenceWarning(QString());
+}
+
+void FloatWidget::setLevel(int source, double loudness)
+{
+    if (source == SystemSound)
+        ui->levelSystem->setLevel(loudness);
+    else if (source == Microphone)
+        ui->levelMicrophone->setLevel(loudness);
+}
+
+void FloatWidget::setSilenceWarning(const QString &text)
+{
+    // The line is cut to the shape's width; the whole of it is the tool tip.
+    LabelElider::apply(ui->labelSilence, text);
+    ui->labelSilence->setVisible(!text.isEmpty());
 }
 
 void FloatWidget::placeNear(const QRect &mainWindowFrame)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QPixmap>
 
 class QAction;
@@ -29,6 +30,13 @@ public:
     // Back to "00:00:00" and the play image; emits nothing.
     void setStop();
     void setTimeText(QString text);
+    // The level meter: a bar for each measured source (AudioSource values),
+    // none while nothing is measured; each shown bar starts empty.
+    void showLevels(const QList<int> &sources);
+    // The level of a shown source, in LUFS.
+    void setLevel(int source, double loudness);
+    // One line under the meter; empty hides it.
+    void setSilenceWarning(const QString &text);
 
     // Chooses the place of the first showing: near the top-right corner of
     // the available area of the screen that shows mainWindowFrame, clear of

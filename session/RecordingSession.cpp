@@ -1,6 +1,8 @@
 #include "RecordingSession.h"
 
+#include "AudioSource.h"
 #include "Clock.h"
+#include "EngineLog.h"
 #include "Platform.h"
 #include "RecordAudioCore.h"
 #include "RecordingCatalogue.h"
@@ -17,6 +19,9 @@ namespace {
 constexpr int kTickMs = 200;
 // A saving that takes longer than this is shown as such.
 constexpr int kSavingNoticeMs = 500;
+// The audio each measurement of the tool covers.
+constexpr qint64 kMeasurementMs = 100;
+constexpr int kSources = 3;
 } // namespace
 
 RecordingSession::RecordingSession(RecordingCatalogue *catalogue, QObject *parent)
@@ -38,6 +43,7 @@ RecordingSession::RecordingSession(RecordingCatalogue *catalogue, QObject *paren
     connect(m_engine, &RecordAudioCore::captureEnded, this, &RecordingSession::onCaptureEnded);
     connect(m_engine, &RecordAudioCore::captureFailed, this, &RecordingSession::onCaptureFailed);
     connect(m_engine, &RecordAudioCore::recordingFinished, this, &RecordingSession::onRecordingFinished);
+    connect(m_engine, &RecordAudioCore::levelMeasured, this, &RecordingSession::onLevelMeasured);
     // The microphone is looked for once the event loop runs, in the background.
     QTimer::singleShot(0, m_engine, &RecordAudioCore::findAudioDevices);
 }
@@ -116,6 +122,7 @@ void RecordingSession::start(int audioSource, int bitRate, const QString &saveFo
     m_finishedRunsMs = 0;
     m_runStartMs = -1;
     m_lastShownSecond = -1;
+    resetSilence();
     setBusy(true);
     setState(Recording);
     emit elapsedChanged(0);
@@ -209,6 +216,7 @@ void RecordingSession::abandon()
     m_pendingResume = false;
     endRun();
     m_savingNotice->stop();
+    resetSilence();
     setBusy(false);
     setState(Idle);
 }
@@ -236,6 +244,68 @@ void RecordingSession::tick()
         return;
     m_lastShownSecond = ms / 1000;
     emit elapsedChanged(ms);
+}
+
+QList<int> RecordingSession::meteredSources() const
+{
+    return m_state == Idle ? QList<int>() : m_engine->capturedSources();
+}
+
+QString RecordingSession::silenceWarning() const
+{
+    const QList<int> sources = meteredSources();
+    QList<int> silent;
+    for (int source : sources) {
+        if (m_silent[source])
+            silent << source;
+    }
+    if (silent.isEmpty())
+        return QString();
+    const QString warning = tr("没有检测到声音，请检查声音来源");
+    if (sources.size() < 2 || silent.size() == sources.size())
+        return warning;
+    return warning + (silent.constFirst() == Microphone ? tr("（麦克风）") : tr("（系统声音）"));
+}
+
+QString RecordingSession::sourceSuffix(int source) const
+{
+    if (m_engine->capturedSources().size() < 2)
+        return QString();
+    return source == Microphone ? QStringLiteral(": microphone") : QStringLiteral(": system sound");
+}
+
+void RecordingSession::onLevelMeasured(int source, double loudness)
+{
+    if (m_state == Idle || source < 0 || source >= kSources)
+        return;
+    emit levelChanged(source, loudness);
+    if (loudness > SilenceLoudness) {
+        m_silentMs[source] = 0;
+        if (m_silent[source]) {
+            m_silent[source] = false;
+            writeLog(logTimestamp() + QStringLiteral("sound again") + sourceSuffix(source));
+            emit silenceChanged(source, false);
+        }
+        return;
+    }
+    m_silentMs[source] += kMeasurementMs;
+    if (m_silent[source] || m_silentMs[source] < SilenceMs)
+        return;
+    m_silent[source] = true;
+    writeLog(logTimestamp() + QStringLiteral("no sound for %1 s").arg(SilenceMs / 1000) +
+             sourceSuffix(source));
+    emit silenceChanged(source, true);
+}
+
+void RecordingSession::resetSilence()
+{
+    for (int source = 0; source < kSources; ++source) {
+        m_silentMs[source] = 0;
+        if (m_silent[source]) {
+            m_silent[source] = false;
+            emit silenceChanged(source, false);
+        }
+    }
 }
 
 void RecordingSession::onCaptureRunning()
@@ -339,6 +409,7 @@ void RecordingSession::onRecordingFinished()
     }
     m_failure.clear();
     m_stopping = false;
+    resetSilence();
     setBusy(false);
     setState(Idle);
     emit finished(result, path, reason, length);

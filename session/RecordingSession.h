@@ -2,6 +2,7 @@
 
 #include "RecordState.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -24,6 +25,12 @@ class RecordingCatalogue;
 //
 // The elapsed time is counted in milliseconds on the clock's steady count,
 // from the moment the tool reports that it captures, paused time left out.
+//
+// The levels come from the tool's own measurement, 100 ms of audio at a time
+// for each recorded source. A source whose loudness stays below -60 LUFS for
+// ten seconds of measured audio (paused time does not count) is said to be
+// silent, once, in the log and by silenceChanged; the recording goes on, and
+// the first measurement with sound takes it back.
 class RecordingSession : public QObject
 {
     Q_OBJECT
@@ -48,6 +55,18 @@ public:
     bool isBusy() const;
     qint64 elapsedMs() const;
     RecordAudioCore *engine() const { return m_engine; }
+
+    // The sources being measured: one, or both (system sound first) when
+    // mixed; empty before the first capture of a recording runs.
+    QList<int> meteredSources() const;
+    // One short line for the user while a source is silent, else empty. When
+    // mixed it names the silent source (unless both are).
+    QString silenceWarning() const;
+
+    // Loudness at or below which a measurement counts as silence (LUFS), and
+    // how much measured silence makes a source silent.
+    static constexpr double SilenceLoudness = -60;
+    static constexpr qint64 SilenceMs = 10000;
 
     // "hh:mm:ss" of whole seconds; hours go on past a day.
     static QString elapsedText(qint64 ms);
@@ -86,6 +105,12 @@ signals:
     void savingChanged(bool saving);
     // The recording is over. reason: a sentence for the user, empty when
     // saved normally. lengthMs: the recorded time.
+    // A new measurement of a recorded source (an AudioSource): its momentary
+    // loudness in LUFS, about ten times a second while a capture runs.
+    void levelChanged(int source, double loudness);
+    // A source has been silent for SilenceMs (true), or sound came in again,
+    // or the recording ended (false).
+    void silenceChanged(int source, bool silent);
     void finished(RecordingSession::Outcome outcome, const QString &path, const QString &reason,
                   qint64 lengthMs);
 
@@ -103,6 +128,11 @@ private:
     void onRecordingFinished();
     void requestStop();
     void tick();
+    void onLevelMeasured(int source, double loudness);
+    // Forgets the silence of the last recording, taking back its warning.
+    void resetSilence();
+    // " : microphone" when mixed, for the log.
+    QString sourceSuffix(int source) const;
 
     RecordAudioCore *m_engine;
     RecordingCatalogue *m_catalogue;
@@ -125,4 +155,7 @@ private:
     qint64 m_finishedRunsMs = 0;
     qint64 m_runStartMs = -1; // steady count at the running capture's start; -1: none runs
     qint64 m_lastShownSecond = -1;
+    // Per source: silence measured in a row, and whether it was said.
+    qint64 m_silentMs[3] = {0, 0, 0};
+    bool m_silent[3] = {false, false, false};
 };

@@ -170,7 +170,13 @@ private slots:
         row("btnMin", "QPushButton", "frameWindowCtrl", {24, 24}, unl, "");
         row("btnClose", "QPushButton", "frameWindowCtrl", {24, 24}, unl, "");
         row("frameTimeView", "QFrame", "frameTop", {700, 200}, unl, "");
-        row("labelTime", "QLabel", "frameTimeView", {700, 200}, unl, "");
+        row("labelTime", "QLabel", "frameTimeView", {700, 140}, unl, "");
+        row("frameLevel", "QFrame", "frameTimeView", {700, 60}, unl, "");
+        row("labelLevelSystem", "QLabel", "frameLevel", none, unl, "系统声音");
+        row("levelSystem", "LevelMeter", "frameLevel", none, unl, "");
+        row("labelLevelMicrophone", "QLabel", "frameLevel", none, unl, "麦克风");
+        row("levelMicrophone", "LevelMeter", "frameLevel", none, unl, "");
+        row("labelSilence", "QLabel", "frameLevel", none, unl, "");
         row("frameFunc", "QFrame", "frameMain", {700, 180}, unl, "");
         row("frameSet", "QFrame", "frameFunc", {465, 180}, unl, "");
         row("frame_11", "QFrame", "frameSet", none, unl, "");

@@ -47,29 +47,38 @@ void tst_CaptureCommand::composition_data()
     const QString mic = "\"Microphone (USB Audio)\"";
     const QStringList system{"-f", "dshow", "-i", "audio=virtual-audio-capturer"};
     const QStringList usb{"-f", "dshow", "-i", "audio=Microphone (USB Audio)"};
-    const QStringList amix{"-filter_complex", "amix=inputs=2:duration=first:dropout_transition=2"};
+    // Each input is measured by its own filter; mixed, the two measured
+    // streams go on into the mix.
+    const QString meter = "ebur128=framelog=info";
+    const QString mixed =
+        "[0:a]" + meter + "[s];[1:a]" + meter + "[m];[s][m]amix=inputs=2:duration=first:dropout_transition=2";
+    const QStringList amix{"-filter_complex", mixed};
+    const QStringList measured{"-af", meter};
     const QStringList start{"ffmpeg.exe", "-y"};
     QTest::newRow("system, 128") << 0 << mic << 128
-                                 << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -ab 128k"
-                                 << start + system + QStringList{"-ab", "128k"};
+                                 << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af " +
+                                        meter + " -ab 128k"
+                                 << start + system + measured + QStringList{"-ab", "128k"};
     QTest::newRow("microphone, 256") << 1 << mic << 256
-                                     << "ffmpeg.exe -y -f dshow -i audio=\"Microphone (USB Audio)\" -ab 256k"
-                                     << start + usb + QStringList{"-ab", "256k"};
+                                     << "ffmpeg.exe -y -f dshow -i audio=\"Microphone (USB Audio)\" -af " +
+                                            meter + " -ab 256k"
+                                     << start + usb + measured + QStringList{"-ab", "256k"};
     QTest::newRow("both, 320") << 2 << mic << 320
                                << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -f dshow -i "
-                                  "audio=\"Microphone (USB Audio)\" -filter_complex "
-                                  "amix=inputs=2:duration=first:dropout_transition=2 -ab 320k"
+                                  "audio=\"Microphone (USB Audio)\" -filter_complex " +
+                                      mixed + " -ab 320k"
                                << start + system + usb + amix + QStringList{"-ab", "320k"};
     QTest::newRow("both, no microphone")
-        << 2 << QString() << 128 << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -ab 128k"
-        << start + system + QStringList{"-ab", "128k"};
+        << 2 << QString() << 128
+        << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af " + meter + " -ab 128k"
+        << start + system + measured + QStringList{"-ab", "128k"};
     QTest::newRow("microphone, none found")
         << 1 << QString() << 128 << "ffmpeg.exe -y -ab 128k" << start + QStringList{"-ab", "128k"};
     QTest::newRow("microphone, one-character name")
         << 1 << "\"" << 128 << "ffmpeg.exe -y -ab 128k" << start + QStringList{"-ab", "128k"};
     QTest::newRow("microphone, two-character name")
-        << 1 << "\"\"" << 128 << "ffmpeg.exe -y -f dshow -i audio=\"\" -ab 128k"
-        << start + QStringList{"-f", "dshow", "-i", "audio=", "-ab", "128k"};
+        << 1 << "\"\"" << 128 << "ffmpeg.exe -y -f dshow -i audio=\"\" -af " + meter + " -ab 128k"
+        << start + QStringList{"-f", "dshow", "-i", "audio="} + measured + QStringList{"-ab", "128k"};
     QTest::newRow("unknown source") << 3 << mic << 128 << "ffmpeg.exe -y -ab 128k"
                                     << start + QStringList{"-ab", "128k"};
 
@@ -80,12 +89,14 @@ void tst_CaptureCommand::composition_data()
                                 QStringLiteral("\"Quoted\""), QStringLiteral("back\\slash ' \\\"")}) {
         const QString listed = '"' + name + '"';
         QTest::addRow("microphone %s", qPrintable(name))
-            << 1 << listed << 128 << "ffmpeg.exe -y -f dshow -i audio=" + listed + " -ab 128k"
-            << start + QStringList{"-f", "dshow", "-i", "audio=" + name, "-ab", "128k"};
+            << 1 << listed << 128
+            << "ffmpeg.exe -y -f dshow -i audio=" + listed + " -af " + meter + " -ab 128k"
+            << start + QStringList{"-f", "dshow", "-i", "audio=" + name} + measured +
+                   QStringList{"-ab", "128k"};
         QTest::addRow("both, microphone %s", qPrintable(name))
             << 2 << listed << 192
             << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -f dshow -i audio=" + listed +
-                   " -filter_complex amix=inputs=2:duration=first:dropout_transition=2 -ab 192k"
+                   " -filter_complex " + mixed + " -ab 192k"
             << start + system + QStringList{"-f", "dshow", "-i", "audio=" + name} + amix +
                    QStringList{"-ab", "192k"};
     }

@@ -29,6 +29,8 @@ private slots:
     void captureThatCannotRecordIsReported();
     void killLeavesTheSegmentWithoutFailure();
     void unpluggedMicrophoneEndsTheRecording();
+    void meterLeavesTheAudioAsItWas_data();
+    void meterLeavesTheAudioAsItWas();
     void microphoneOfAnyName_data();
     void microphoneOfAnyName();
 
@@ -157,7 +159,8 @@ void tst_Recording::logOfARecordingWithOnePause()
     QVERIFY(EngineSteps::stop(engine, m_folder + "07_08_09.mp3"));
     QCOMPARE(engine.writtenPath(), m_folder + "07_08_09.mp3");
 
-    const QString base = "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -ab 128k";
+    const QString base =
+        "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af ebur128=framelog=info -ab 128k";
     const QString join = "ffmpeg.exe -f concat -safe 0 -i \"" + m_appDir->path() +
                          "/merge.txt\"  -c copy \"" + m_folder + "07_08_09.mp3\" -y";
     const QStringList expected = {
@@ -205,9 +208,11 @@ void tst_Recording::captureThatCannotRecordIsReported_data()
     // With the sound server out of reach no device can be opened, and the
     // listing shows no microphone.
     QTest::newRow("microphone never found: no input") << 1 << false << "ffmpeg.exe -y -ab 128k";
-    QTest::newRow("microphone found before, now gone") << 1 << true << "ffmpeg.exe -y" + mic + " -ab 128k";
+    QTest::newRow("microphone found before, now gone")
+        << 1 << true << "ffmpeg.exe -y" + mic + " -af ebur128=framelog=info -ab 128k";
     QTest::newRow("system sound unavailable")
-        << 0 << false << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -ab 128k";
+        << 0 << false
+        << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af ebur128=framelog=info -ab 128k";
 }
 
 void tst_Recording::captureThatCannotRecordIsReported()
@@ -288,6 +293,48 @@ void tst_Recording::unpluggedMicrophoneEndsTheRecording()
     QVERIFY2(tone.share880 > 0.8 && tone.share440 < 0.05, qPrintable(shares));
 }
 
+void tst_Recording::meterLeavesTheAudioAsItWas_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::newRow("system sound") << int(SystemSound);
+    QTest::newRow("both mixed") << int(SystemAndMicrophone);
+}
+
+void tst_Recording::meterLeavesTheAudioAsItWas()
+{
+    QFETCH(int, source);
+    // The capture command as composed, and the same without its measuring
+    // filters, each run by the program's ffmpeg.exe for three seconds.
+    const QStringList metered =
+        RecordAudioCore::composeCaptureArguments(source, "\"Microphone (USB Audio)\"", 128).mid(1);
+    QStringList plain = metered;
+    const int filter = plain.indexOf(QRegularExpression("-af|-filter_complex"));
+    QVERIFY(filter > 0);
+    if (plain.at(filter) == "-af")
+        plain.erase(plain.begin() + filter, plain.begin() + filter + 2);
+    else
+        plain[filter + 1] = "amix=inputs=2:duration=first:dropout_transition=2";
+    QVERIFY(plain != metered);
+
+    QList<Probe> probes;
+    QList<ToneContent> tones;
+    for (const QStringList &arguments : {metered, plain}) {
+        const QString out = m_folder + QString::number(probes.size()) + ".mp3";
+        int rc = -1;
+        run("ffmpeg.exe", QStringList{"-nostdin"} + arguments + QStringList{"-t", "3", out}, &rc);
+        QCOMPARE(rc, 0);
+        probes << probe(out);
+        tones << toneContent(out);
+    }
+    QVERIFY2(qAbs(probes.at(0).duration - probes.at(1).duration) < 0.1,
+             qPrintable(QString("%1 s and %2 s").arg(probes.at(0).duration).arg(probes.at(1).duration)));
+    QVERIFY(tones.at(1).rms > 0.05);
+    const double levelDifference = 20 * std::log10(tones.at(0).rms / tones.at(1).rms);
+    QVERIFY2(qAbs(levelDifference) < 0.5, qPrintable(QString("%1 dB").arg(levelDifference)));
+    QVERIFY(qAbs(tones.at(0).share440 - tones.at(1).share440) < 0.05);
+    QVERIFY(qAbs(tones.at(0).share880 - tones.at(1).share880) < 0.05);
+}
+
 void tst_Recording::microphoneOfAnyName_data()
 {
     QTest::addColumn<QString>("name");
@@ -332,7 +379,8 @@ void tst_Recording::microphoneOfAnyName()
     const ToneContent tone = toneContent(engine.writtenPath());
     const QString shares = QString("440 Hz: %1, 880 Hz: %2").arg(tone.share440).arg(tone.share880);
     QVERIFY2(tone.rms > 0.05 && tone.share880 > 0.8 && tone.share440 < 0.05, qPrintable(shares));
-    QVERIFY(logText().contains(" start record: ffmpeg.exe -y -f dshow -i audio=\"" + name + "\" -ab 128k"));
+    QVERIFY(logText().contains(" start record: ffmpeg.exe -y -f dshow -i audio=\"" + name +
+                               "\" -af ebur128=framelog=info -ab 128k"));
     // Nothing of the name was ever run.
     QVERIFY(!QFile::exists("/tmp/pwned"));
 }

@@ -22,6 +22,9 @@ namespace {
 //   fail         it cannot open its device and ends with an error
 //   silent       it never says that it captures
 //   deaf         it ignores "q" and the terminate request
+//   levels_<segment>  lines "FILTER LOUDNESS": the measurements it prints,
+//                after saying that it captures, as ffmpeg's ebur128 filter
+//                number FILTER of the command would
 // Otherwise it says that it captures, copies tone_<segment>.mp3 to its
 // output and runs until asked to end. A join hangs when join-hangs exists,
 // and is the real ffmpeg otherwise.
@@ -46,6 +49,14 @@ fi
 [ -e "$dir/start-delay" ] && sleep "$(cat "$dir/start-delay")"
 cp "$dir/tone_$(basename "$last")" "$last"
 echo 'Press [q] to stop, [?] for help' >&2
+levels="$dir/levels_$(basename "$last")"
+if [ -e "$levels" ]; then
+  t=0
+  while read -r filter loudness; do
+    t=$((t + 1))
+    printf '[Parsed_ebur128_%s @ 0x5601] t: %s.%s  TARGET:-23 LUFS    M:%6s S:-120.7     I: -70.0 LUFS       LRA:   0.0 LU\n' "$filter" $((t / 10)) $((t % 10)) "$loudness" >&2
+  done < "$levels"
+fi
 [ -e "$dir/deaf" ] && exec sleep 600
 trap 'exit 0' TERM INT
 while :; do sleep 0.05; done
@@ -195,6 +206,107 @@ private slots:
         QCOMPARE(finished.at(0).at(3).toLongLong(), lengthMs);
         QCOMPARE(m_catalogue->entries().size(), 1);
         QCOMPARE(m_catalogue->entries().first().audioLength, stored);
+    }
+
+    // Silence is measured audio below the threshold, summed over the
+    // segments: each segment's measurements as "FILTER:LOUDNESS*COUNT ...".
+    void silenceIsTenMeasuredSeconds_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QStringList>("segments");
+        QTest::addColumn<QString>("warningBeforeStop");
+        QTest::addColumn<QStringList>("events");   // "SOURCE silent|sound", in order, the stop's included
+        QTest::addColumn<QStringList>("logLines"); // the session's lines, in order
+
+        const QString warning = QStringLiteral("没有检测到声音，请检查声音来源");
+        QTest::newRow("a tone") << int(SystemSound) << QStringList{"0:-21.8*150"} << QString()
+                                << QStringList{} << QStringList{};
+        QTest::newRow("silence for 9.9 s")
+            << int(SystemSound) << QStringList{"0:-120.7*99"} << QString() << QStringList{} << QStringList{};
+        QTest::newRow("quiet just above the threshold")
+            << int(Microphone) << QStringList{"0:-59.9*150"} << QString() << QStringList{} << QStringList{};
+        QTest::newRow("silence for 10 s")
+            << int(Microphone) << QStringList{"0:-120.7*100"} << warning << QStringList{"1 silent", "1 sound"}
+            << QStringList{"no sound for 10 s"};
+        QTest::newRow("silence said once")
+            << int(SystemSound) << QStringList{"0:-120.7*250"} << warning
+            << QStringList{"0 silent", "0 sound"} << QStringList{"no sound for 10 s"};
+        QTest::newRow("sound after 15 s of silence")
+            << int(SystemSound) << QStringList{"0:-120.7*150 0:-21.8*5"} << QString()
+            << QStringList{"0 silent", "0 sound"} << QStringList{"no sound for 10 s", "sound again"};
+        QTest::newRow("a sound in between starts the count again")
+            << int(SystemSound) << QStringList{"0:-120.7*90 0:-30*1 0:-120.7*90"} << QString()
+            << QStringList{} << QStringList{};
+        QTest::newRow("silence on both sides of a pause adds up")
+            << int(SystemSound) << QStringList{"0:-120.7*60", "0:-120.7*40"} << warning
+            << QStringList{"0 silent", "0 sound"} << QStringList{"no sound for 10 s"};
+        QTest::newRow("mixed, the microphone silent")
+            << int(SystemAndMicrophone) << QStringList{QString("0:-21.8*1 1:-120.7*1 ").repeated(100)}
+            << warning + QStringLiteral("（麦克风）") << QStringList{"1 silent", "1 sound"}
+            << QStringList{"no sound for 10 s: microphone"};
+        QTest::newRow("mixed, the system sound silent, then back")
+            << int(SystemAndMicrophone) << QStringList{"1:-30*5 0:-120.7*100", "0:-25*1"} << QString()
+            << QStringList{"0 silent", "0 sound"}
+            << QStringList{"no sound for 10 s: system sound", "sound again: system sound"};
+        QTest::newRow("mixed, both silent")
+            << int(SystemAndMicrophone) << QStringList{"0:-120.7*100 1:-120.7*100"} << warning
+            << QStringList{"0 silent", "1 silent", "0 sound", "1 sound"}
+            << QStringList{"no sound for 10 s: system sound", "no sound for 10 s: microphone"};
+    }
+
+    void silenceIsTenMeasuredSeconds()
+    {
+        QFETCH(int, source);
+        QFETCH(QStringList, segments);
+        QFETCH(QString, warningBeforeStop);
+        QFETCH(QStringList, events);
+        QFETCH(QStringList, logLines);
+
+        QList<int> measurementsBy; // all measurements made up to the end of each segment
+        for (int segment = 0; segment < segments.size(); ++segment) {
+            QByteArray lines;
+            for (const QString &run : segments.at(segment).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const QString filter = run.section(QLatin1Char(':'), 0, 0);
+                const QString loudness = run.section(QLatin1Char(':'), 1).section(QLatin1Char('*'), 0, 0);
+                const int count = run.section(QLatin1Char('*'), 1).toInt();
+                for (int i = 0; i < count; ++i)
+                    lines += (filter + QLatin1Char(' ') + loudness + QLatin1Char('\n')).toUtf8();
+            }
+            behave(qPrintable(QStringLiteral("levels_%1.mp3").arg(segment)), lines);
+            measurementsBy << (measurementsBy.isEmpty() ? 0 : measurementsBy.last()) + lines.count('\n');
+        }
+
+        QSignalSpy levels(m_session.data(), &RecordingSession::levelChanged);
+        QSignalSpy silence(m_session.data(), &RecordingSession::silenceChanged);
+        m_session->start(source, 128, m_folder);
+        QVERIFY(settle());
+        for (int segment = 0; segment < segments.size(); ++segment) {
+            if (segment > 0)
+                play({"pause", "resume"});
+            QTRY_COMPARE_WITH_TIMEOUT(levels.count(), measurementsBy.at(segment), 30000);
+        }
+        QCOMPARE(m_session->silenceWarning(), warningBeforeStop);
+        play({"stop"});
+        QCOMPARE(m_session->silenceWarning(), QString());
+
+        QStringList seen;
+        for (const QList<QVariant> &s : silence)
+            seen << QStringLiteral("%1 %2").arg(s.at(0).toInt()).arg(s.at(1).toBool() ? "silent" : "sound");
+        QCOMPARE(seen, events);
+        QStringList logged;
+        const QRegularExpression line(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "
+                                                     "((no sound for|sound again).*)$"),
+                                      QRegularExpression::MultilineOption);
+        const QString log = QString::fromUtf8(readFile(m_appDir->path() + QStringLiteral("/log.txt")));
+        for (auto m = line.globalMatch(log); m.hasNext();)
+            logged << m.next().captured(1);
+        QCOMPARE(logged, logLines);
+        // No measurement line reached the log.
+        QVERIFY(!log.contains(QRegularExpression(QStringLiteral("Parsed_ebur128_\\d+ @ [^\\]]*\\] t:"))));
+        const QList<int> metered =
+            source == SystemAndMicrophone ? QList<int>{SystemSound, Microphone} : QList<int>{source};
+        for (const QList<QVariant> &l : levels)
+            QVERIFY(metered.contains(l.at(0).toInt()));
     }
 
     void countingStartsWhenTheToolCaptures()
