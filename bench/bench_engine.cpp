@@ -80,9 +80,13 @@ bool benchFinalisation(const QString &work, int segments, Row &row)
         QStringList segmentList = copies;
         const QString out = save + QStringLiteral("engine.mp3");
         QFile::remove(out);
+        // From the request to the report that the file is there.
+        SignalWait finished;
+        finished.on(&joiner, &SegmentJoiner::finished);
         QElapsedTimer t;
         t.start();
-        joiner.finalise(segmentList, segments - 1, out);
+        if (finished.run([&] { joiner.finalise(segmentList, segments - 1, out); }, 120000) != 0)
+            return false;
         engineTimes.push_back(t.nsecsElapsed() / 1e6);
         if (joiner.writtenPath() != out)
             return false;
@@ -119,12 +123,15 @@ bool benchStart(const QString &work, Row &created, Row &encoding)
         RecordAudioCore engine(nullptr);
         engine.segmentDir = save;
         engine.audioSource = SystemSound;
+        // A capture that fails ends the wait below at once.
+        bool failed = false;
+        QObject::connect(&engine, &RecordAudioCore::captureFailed, [&failed] { failed = true; });
         QElapsedTimer t;
         t.start();
         engine.startRecord();
         bool started = false;
         double createdMs = -1;
-        while (!started && t.elapsed() < 30000) {
+        while (!started && !failed && t.elapsed() < 30000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QThread::msleep(2);
             const bool exists = QFile::exists(save + QStringLiteral("0.mp3"));
@@ -135,8 +142,13 @@ bool benchStart(const QString &work, Row &created, Row &encoding)
                       showsEncodedAudio(QString::fromUtf8(log.readAll()));
         }
         const double engineMs = t.nsecsElapsed() / 1e6;
-        engine.stopRecord(save + QStringLiteral("engine%1.mp3").arg(r));
-        if (!started)
+        // The engine must be done with the recording before it goes away.
+        SignalWait finished;
+        finished.on(&engine, &RecordAudioCore::recordingFinished);
+        const bool stopped =
+            finished.run([&] { engine.stopRecord(save + QStringLiteral("engine%1.mp3").arg(r)); }, 120000) ==
+            0;
+        if (!started || !stopped)
             return false;
         engineTimes.push_back(engineMs);
         engineCreated.push_back(createdMs);
