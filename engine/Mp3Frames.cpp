@@ -13,6 +13,9 @@ const int kSampleRates[4][3] = {
     {44100, 48000, 32000}, // MPEG 1
 };
 
+// Bytes read from the file at a time.
+constexpr qint64 kBlockBytes = 1 << 16;
+
 // Size of an ID3v2 tag at the start of data, or 0.
 qint64 id3v2Size(const QByteArray &data)
 {
@@ -28,10 +31,10 @@ qint64 id3v2Size(const QByteArray &data)
     return 10 + size + (footer ? 10 : 0);
 }
 
-bool isInfoFrame(const QByteArray &frame)
+bool isInfoFrame(const char *frame, int length)
 {
     // The tag stands right after the side information, within the first 40 bytes.
-    const QByteArray head = frame.left(48);
+    const QByteArray head = QByteArray::fromRawData(frame, qMin(48, length));
     return head.contains("Xing") || head.contains("Info");
 }
 } // namespace
@@ -53,48 +56,54 @@ int Mp3Frames::frameLength(const unsigned char *h)
     return factor * kbps * 1000 / sampleRate + padding;
 }
 
-qint64 Mp3Frames::count(QIODevice *device, qint64 stopAfter)
+qint64 Mp3Frames::count(const QString &path, qint64 stopAfter)
 {
-    qint64 frames = 0;
-    const QByteArray start = device->peek(10);
-    const qint64 tag = id3v2Size(start);
-    if (tag > 0 && !device->skip(tag))
-        return frames;
-
-    bool first = true;
-    for (;;) {
-        const QByteArray header = device->peek(4);
-        if (header.size() < 4)
-            break;
-        const int length = frameLength(reinterpret_cast<const unsigned char *>(header.constData()));
-        if (length <= 4)
-            break;
-        if (first) {
-            first = false;
-            const QByteArray frame = device->read(length);
-            if (frame.size() < length)
-                break;
-            if (isInfoFrame(frame))
-                continue;
-            ++frames;
-        } else {
-            // A frame is complete only when the file holds all of its bytes.
-            if (device->size() - device->pos() < length || device->skip(length) < length)
-                break;
-            ++frames;
+    // One pass over the file in large blocks, without the device's own buffer.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return 0;
+    QByteArray buffer = file.read(kBlockBytes);
+    int at = 0; // where the next frame starts in buffer
+    bool atEnd = buffer.isEmpty();
+    const qint64 tag = id3v2Size(buffer);
+    if (tag > buffer.size()) {
+        if (tag >= file.size() || !file.seek(tag))
+            return 0;
+        buffer.clear();
+    } else {
+        at = int(tag);
+    }
+    // Makes buffer hold `needed` bytes from `at` on, unless the file ends first.
+    const auto fill = [&](int needed) {
+        while (buffer.size() - at < needed && !atEnd) {
+            buffer.remove(0, at);
+            at = 0;
+            const QByteArray more = file.read(kBlockBytes);
+            if (more.isEmpty())
+                atEnd = true;
+            else
+                buffer.append(more);
         }
+        return buffer.size() - at >= needed;
+    };
+
+    qint64 frames = 0;
+    bool first = true;
+    while (fill(4)) {
+        const int length = frameLength(reinterpret_cast<const unsigned char *>(buffer.constData() + at));
+        // A frame is complete only when the file holds all of its bytes.
+        if (length <= 4 || !fill(length))
+            break;
+        const bool info = first && isInfoFrame(buffer.constData() + at, length);
+        first = false;
+        at += length;
+        if (info)
+            continue;
+        ++frames;
         if (stopAfter > 0 && frames >= stopAfter)
             break;
     }
     return frames;
-}
-
-qint64 Mp3Frames::count(const QString &path, qint64 stopAfter)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return count(&file, stopAfter);
 }
 
 bool Mp3Frames::holdsAudio(const QString &path)

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QIODevice;
-
 // Walks the MPEG audio frames of an MP3 file without decoding them: the
 // ID3v2 tag is skipped, the Xing/Info frame that an encoder writes in front of
 // the audio is not counted, and a frame cut off by the end of the file is not
@@ -21,7 +19,6 @@ public:
     static bool holdsAudio(const QString &path);
 
 private:
-    static qint64 count(QIODevice *device, qint64 stopAfter);
     // Length in bytes of the Layer III frame with this 4-byte header, or 0
     // when the bytes are not such a header.
     static int frameLength(const unsigned char *header);
