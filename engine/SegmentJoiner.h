@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class QProcess;
 class QTimer;
@@ -83,6 +84,9 @@ private:
     int m_waitLimitMs = 30000;
     bool m_running = false;
     QStringList m_segments;
+    // The complete audio frames of each of m_segments, counted once when the
+    // silent ones are taken out.
+    QVector<qint64> m_segmentFrames;
     QString m_outputPath;
     QString m_target;
     QString m_command;
