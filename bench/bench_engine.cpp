@@ -3,10 +3,13 @@
 //    running ffmpeg's concat on the same files;
 //  - start to capture (startRecord, device listing included, until the
 //    segment file exists, and until the tool reports encoded audio), against
-//    starting ffmpeg on the same sound input.
+//    starting ffmpeg on the same sound input;
+//  - the parts of a join besides ffmpeg's concat: the same concat through
+//    "ffmpeg.exe", and the frame counts of the segments and the joined file.
 // Run inside the test environment (bench/run.sh): it needs the sound server.
 
 #include "BenchSupport.h"
+#include "Mp3Frames.h"
 #include "Platform.h"
 #include "RecordAudioCore.h"
 #include "SegmentJoiner.h"
@@ -26,7 +29,7 @@
 
 namespace {
 
-const int Repeats = 3;
+const int Repeats = 7;
 const double SegmentSeconds = 3.0;
 
 bool runQuietly(const QString &program, const QStringList &arguments)
@@ -53,7 +56,17 @@ struct Row
     double directMs;
 };
 
-bool benchFinalisation(const QString &work, int segments, Row &row)
+// Where a join's time goes besides ffmpeg's concat: the same concat run
+// through "ffmpeg.exe", and the frame counts of every segment and of the
+// joined file that the checks read.
+struct JoinParts
+{
+    int segments;
+    double toolMs;
+    double countsMs;
+};
+
+bool benchFinalisation(const QString &work, int segments, Row &row, JoinParts &parts)
 {
     const QString master = work + QStringLiteral("/master%1/").arg(segments);
     const QString save = work + QStringLiteral("/save%1/").arg(segments);
@@ -72,7 +85,7 @@ bool benchFinalisation(const QString &work, int segments, Row &row)
             return false;
     }
 
-    std::vector<double> engineTimes, directTimes;
+    std::vector<double> engineTimes, directTimes, toolTimes, countTimes;
     for (int r = 0; r < Repeats; ++r) {
         if (!copyAll(masters, copies))
             return false;
@@ -106,9 +119,25 @@ bool benchFinalisation(const QString &work, int segments, Row &row)
                         {"-nostdin", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy", direct, "-y"}))
             return false;
         directTimes.push_back(t.nsecsElapsed() / 1e6);
+
+        const QString tool = save + QStringLiteral("tool.mp3");
+        t.restart();
+        if (!runQuietly(QStringLiteral("ffmpeg.exe"),
+                        {"-f", "concat", "-safe", "0", "-i", list, "-c", "copy", tool, "-y"}))
+            return false;
+        toolTimes.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        qint64 frames = 0;
+        for (const QString &c : copies)
+            frames += Mp3Frames::count(c);
+        const qint64 joined = Mp3Frames::count(tool);
+        countTimes.push_back(t.nsecsElapsed() / 1e6);
+        if (joined < frames)
+            return false;
     }
     row = {QStringLiteral("stop to final file, %1 segment%2").arg(segments).arg(segments == 1 ? "" : "s"),
            median(engineTimes), median(directTimes)};
+    parts = {segments, median(toolTimes), median(countTimes)};
     return true;
 }
 
@@ -196,13 +225,16 @@ int main(int argc, char **argv)
     Platform::setApplicationDirForTesting(appDir.path());
 
     std::vector<Row> rows;
+    std::vector<JoinParts> joinParts;
     for (int segments : {1, 10, 100}) {
         Row row;
-        if (!benchFinalisation(work.path(), segments, row)) {
+        JoinParts parts;
+        if (!benchFinalisation(work.path(), segments, row, parts)) {
             std::fprintf(stderr, "finalisation of %d segments failed\n", segments);
             return 1;
         }
         rows.push_back(row);
+        joinParts.push_back(parts);
     }
     Row created, encoding;
     if (!benchStart(work.path(), created, encoding)) {
@@ -224,5 +256,14 @@ int main(int argc, char **argv)
                    .arg(r.engineMs, 10, 'f', 1)
                    .arg(r.directMs, 10, 'f', 1)
                    .arg(r.directMs > 0 ? r.engineMs / r.directMs : 0, 6, 'f', 2);
+    out << QStringLiteral("\n%1 %2 %3\n")
+               .arg(QStringLiteral("parts of a join (median of %1)").arg(Repeats), -42)
+               .arg(QStringLiteral("ffmpeg.exe"), 10)
+               .arg(QStringLiteral("counts"), 10);
+    for (const JoinParts &p : joinParts)
+        out << QStringLiteral("%1 %2 %3\n")
+                   .arg(QStringLiteral("%1 segment%2").arg(p.segments).arg(p.segments == 1 ? "" : "s"), -42)
+                   .arg(p.toolMs, 10, 'f', 1)
+                   .arg(p.countsMs, 10, 'f', 1);
     return 0;
 }
