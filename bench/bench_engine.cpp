@@ -29,7 +29,7 @@
 
 namespace {
 
-const int Repeats = 7;
+const int Repeats = 11;
 const double SegmentSeconds = 3.0;
 
 bool runQuietly(const QString &program, const QStringList &arguments)

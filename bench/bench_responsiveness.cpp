@@ -268,13 +268,21 @@ QString cell(const std::vector<double> &values)
     return QStringLiteral("%1 / %2").arg(median(values), 0, 'f', 1).arg(maxOf(values), 0, 'f', 1);
 }
 
+// As quietDebug, without the offscreen platform's notes on what it cannot do
+// (raise a window, size hints), which come at every recording.
+void quietMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!message.startsWith(QLatin1String("This plugin does not support")))
+        quietDebug(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    qInstallMessageHandler(quietDebug);
+    qInstallMessageHandler(quietMessages);
     QTemporaryDir home;
     Platform::setApplicationDirForTesting(home.path());
 
