@@ -5,7 +5,8 @@
 //    segment file exists, and until the tool reports encoded audio), against
 //    starting ffmpeg on the same sound input;
 //  - the parts of a join besides ffmpeg's concat: the same concat through
-//    "ffmpeg.exe", and the frame counts of the segments and the joined file.
+//    "ffmpeg.exe", the frame counts of the segments and the joined file, the
+//    removal of the segments.
 // Run inside the test environment (bench/run.sh): it needs the sound server.
 
 #include "BenchSupport.h"
@@ -57,13 +58,14 @@ struct Row
 };
 
 // Where a join's time goes besides ffmpeg's concat: the same concat run
-// through "ffmpeg.exe", and the frame counts of every segment and of the
-// joined file that the checks read.
+// through "ffmpeg.exe", the frame counts of every segment and of the joined
+// file that the checks read, and the removal of the segments once joined.
 struct JoinParts
 {
     int segments;
     double toolMs;
     double countsMs;
+    double removalMs;
 };
 
 bool benchFinalisation(const QString &work, int segments, Row &row, JoinParts &parts)
@@ -85,7 +87,7 @@ bool benchFinalisation(const QString &work, int segments, Row &row, JoinParts &p
             return false;
     }
 
-    std::vector<double> engineTimes, directTimes, toolTimes, countTimes;
+    std::vector<double> engineTimes, directTimes, toolTimes, countTimes, removalTimes;
     for (int r = 0; r < Repeats; ++r) {
         if (!copyAll(masters, copies))
             return false;
@@ -134,10 +136,14 @@ bool benchFinalisation(const QString &work, int segments, Row &row, JoinParts &p
         countTimes.push_back(t.nsecsElapsed() / 1e6);
         if (joined < frames)
             return false;
+        t.restart();
+        for (const QString &c : copies)
+            QFile::remove(c);
+        removalTimes.push_back(t.nsecsElapsed() / 1e6);
     }
     row = {QStringLiteral("stop to final file, %1 segment%2").arg(segments).arg(segments == 1 ? "" : "s"),
            median(engineTimes), median(directTimes)};
-    parts = {segments, median(toolTimes), median(countTimes)};
+    parts = {segments, median(toolTimes), median(countTimes), median(removalTimes)};
     return true;
 }
 
@@ -256,14 +262,16 @@ int main(int argc, char **argv)
                    .arg(r.engineMs, 10, 'f', 1)
                    .arg(r.directMs, 10, 'f', 1)
                    .arg(r.directMs > 0 ? r.engineMs / r.directMs : 0, 6, 'f', 2);
-    out << QStringLiteral("\n%1 %2 %3\n")
-               .arg(QStringLiteral("parts of a join (median of %1)").arg(Repeats), -42)
+    out << QStringLiteral("\n%1 %2 %3 %4\n")
+               .arg(QStringLiteral("parts of a join, ms (median of %1)").arg(Repeats), -42)
                .arg(QStringLiteral("ffmpeg.exe"), 10)
-               .arg(QStringLiteral("counts"), 10);
+               .arg(QStringLiteral("counts"), 10)
+               .arg(QStringLiteral("removal"), 10);
     for (const JoinParts &p : joinParts)
-        out << QStringLiteral("%1 %2 %3\n")
+        out << QStringLiteral("%1 %2 %3 %4\n")
                    .arg(QStringLiteral("%1 segment%2").arg(p.segments).arg(p.segments == 1 ? "" : "s"), -42)
                    .arg(p.toolMs, 10, 'f', 1)
-                   .arg(p.countsMs, 10, 'f', 1);
+                   .arg(p.countsMs, 10, 'f', 1)
+                   .arg(p.removalMs, 10, 'f', 1);
     return 0;
 }
