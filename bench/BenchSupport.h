@@ -2,11 +2,15 @@
 
 // Small pieces shared by the benchmarks.
 
+#include <QEventLoop>
+#include <QObject>
 #include <QRegularExpression>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 inline double median(std::vector<double> values)
@@ -36,3 +40,40 @@ inline void quietDebug(QtMsgType type, const QMessageLogContext &, const QString
     if (type != QtDebugMsg)
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
+
+// Runs the event loop from a request until the first of the watched signals
+// comes or the limit passes. run() returns the index (in the order of on())
+// of the signal that came first, or -1 when none came in time.
+class SignalWait
+{
+public:
+    template <typename Sender, typename Signal> SignalWait &on(const Sender *sender, Signal signal)
+    {
+        const int index = m_watched++;
+        QObject::connect(sender, signal, &m_loop, [this, index] {
+            if (m_came < 0)
+                m_came = index;
+            m_loop.quit();
+        });
+        return *this;
+    }
+
+    int run(const std::function<void()> &request, int limitMs)
+    {
+        m_came = -1;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+        limit.start(limitMs);
+        if (request)
+            request();
+        if (m_came < 0)
+            m_loop.exec();
+        return m_came;
+    }
+
+private:
+    QEventLoop m_loop;
+    int m_watched = 0;
+    int m_came = -1;
+};

@@ -3,10 +3,14 @@
 //    running ffmpeg's concat on the same files;
 //  - start to capture (startRecord, device listing included, until the
 //    segment file exists, and until the tool reports encoded audio), against
-//    starting ffmpeg on the same sound input.
+//    starting ffmpeg on the same sound input;
+//  - the parts of a join besides ffmpeg's concat: the same concat through
+//    "ffmpeg.exe", the frame counts of the segments and the joined file, the
+//    removal of the segments.
 // Run inside the test environment (bench/run.sh): it needs the sound server.
 
 #include "BenchSupport.h"
+#include "Mp3Frames.h"
 #include "Platform.h"
 #include "RecordAudioCore.h"
 #include "SegmentJoiner.h"
@@ -26,7 +30,7 @@
 
 namespace {
 
-const int Repeats = 3;
+const int Repeats = 11;
 const double SegmentSeconds = 3.0;
 
 bool runQuietly(const QString &program, const QStringList &arguments)
@@ -53,7 +57,18 @@ struct Row
     double directMs;
 };
 
-bool benchFinalisation(const QString &work, int segments, Row &row)
+// Where a join's time goes besides ffmpeg's concat: the same concat run
+// through "ffmpeg.exe", the frame counts of every segment and of the joined
+// file that the checks read, and the removal of the segments once joined.
+struct JoinParts
+{
+    int segments;
+    double toolMs;
+    double countsMs;
+    double removalMs;
+};
+
+bool benchFinalisation(const QString &work, int segments, Row &row, JoinParts &parts)
 {
     const QString master = work + QStringLiteral("/master%1/").arg(segments);
     const QString save = work + QStringLiteral("/save%1/").arg(segments);
@@ -72,7 +87,7 @@ bool benchFinalisation(const QString &work, int segments, Row &row)
             return false;
     }
 
-    std::vector<double> engineTimes, directTimes;
+    std::vector<double> engineTimes, directTimes, toolTimes, countTimes, removalTimes;
     for (int r = 0; r < Repeats; ++r) {
         if (!copyAll(masters, copies))
             return false;
@@ -80,9 +95,13 @@ bool benchFinalisation(const QString &work, int segments, Row &row)
         QStringList segmentList = copies;
         const QString out = save + QStringLiteral("engine.mp3");
         QFile::remove(out);
+        // From the request to the report that the file is there.
+        SignalWait finished;
+        finished.on(&joiner, &SegmentJoiner::finished);
         QElapsedTimer t;
         t.start();
-        joiner.finalise(segmentList, segments - 1, out);
+        if (finished.run([&] { joiner.finalise(segmentList, segments - 1, out); }, 120000) != 0)
+            return false;
         engineTimes.push_back(t.nsecsElapsed() / 1e6);
         if (joiner.writtenPath() != out)
             return false;
@@ -102,9 +121,29 @@ bool benchFinalisation(const QString &work, int segments, Row &row)
                         {"-nostdin", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy", direct, "-y"}))
             return false;
         directTimes.push_back(t.nsecsElapsed() / 1e6);
+
+        const QString tool = save + QStringLiteral("tool.mp3");
+        t.restart();
+        if (!runQuietly(QStringLiteral("ffmpeg.exe"),
+                        {"-f", "concat", "-safe", "0", "-i", list, "-c", "copy", tool, "-y"}))
+            return false;
+        toolTimes.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        qint64 frames = 0;
+        for (const QString &c : copies)
+            frames += Mp3Frames::count(c);
+        const qint64 joined = Mp3Frames::count(tool);
+        countTimes.push_back(t.nsecsElapsed() / 1e6);
+        if (joined < frames)
+            return false;
+        t.restart();
+        for (const QString &c : copies)
+            QFile::remove(c);
+        removalTimes.push_back(t.nsecsElapsed() / 1e6);
     }
     row = {QStringLiteral("stop to final file, %1 segment%2").arg(segments).arg(segments == 1 ? "" : "s"),
            median(engineTimes), median(directTimes)};
+    parts = {segments, median(toolTimes), median(countTimes), median(removalTimes)};
     return true;
 }
 
@@ -119,12 +158,15 @@ bool benchStart(const QString &work, Row &created, Row &encoding)
         RecordAudioCore engine(nullptr);
         engine.segmentDir = save;
         engine.audioSource = SystemSound;
+        // A capture that fails ends the wait below at once.
+        bool failed = false;
+        QObject::connect(&engine, &RecordAudioCore::captureFailed, [&failed] { failed = true; });
         QElapsedTimer t;
         t.start();
         engine.startRecord();
         bool started = false;
         double createdMs = -1;
-        while (!started && t.elapsed() < 30000) {
+        while (!started && !failed && t.elapsed() < 30000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QThread::msleep(2);
             const bool exists = QFile::exists(save + QStringLiteral("0.mp3"));
@@ -135,8 +177,13 @@ bool benchStart(const QString &work, Row &created, Row &encoding)
                       showsEncodedAudio(QString::fromUtf8(log.readAll()));
         }
         const double engineMs = t.nsecsElapsed() / 1e6;
-        engine.stopRecord(save + QStringLiteral("engine%1.mp3").arg(r));
-        if (!started)
+        // The engine must be done with the recording before it goes away.
+        SignalWait finished;
+        finished.on(&engine, &RecordAudioCore::recordingFinished);
+        const bool stopped =
+            finished.run([&] { engine.stopRecord(save + QStringLiteral("engine%1.mp3").arg(r)); }, 120000) ==
+            0;
+        if (!started || !stopped)
             return false;
         engineTimes.push_back(engineMs);
         engineCreated.push_back(createdMs);
@@ -184,13 +231,16 @@ int main(int argc, char **argv)
     Platform::setApplicationDirForTesting(appDir.path());
 
     std::vector<Row> rows;
+    std::vector<JoinParts> joinParts;
     for (int segments : {1, 10, 100}) {
         Row row;
-        if (!benchFinalisation(work.path(), segments, row)) {
+        JoinParts parts;
+        if (!benchFinalisation(work.path(), segments, row, parts)) {
             std::fprintf(stderr, "finalisation of %d segments failed\n", segments);
             return 1;
         }
         rows.push_back(row);
+        joinParts.push_back(parts);
     }
     Row created, encoding;
     if (!benchStart(work.path(), created, encoding)) {
@@ -212,5 +262,16 @@ int main(int argc, char **argv)
                    .arg(r.engineMs, 10, 'f', 1)
                    .arg(r.directMs, 10, 'f', 1)
                    .arg(r.directMs > 0 ? r.engineMs / r.directMs : 0, 6, 'f', 2);
+    out << QStringLiteral("\n%1 %2 %3 %4\n")
+               .arg(QStringLiteral("parts of a join, ms (median of %1)").arg(Repeats), -42)
+               .arg(QStringLiteral("ffmpeg.exe"), 10)
+               .arg(QStringLiteral("counts"), 10)
+               .arg(QStringLiteral("removal"), 10);
+    for (const JoinParts &p : joinParts)
+        out << QStringLiteral("%1 %2 %3 %4\n")
+                   .arg(QStringLiteral("%1 segment%2").arg(p.segments).arg(p.segments == 1 ? "" : "s"), -42)
+                   .arg(p.toolMs, 10, 'f', 1)
+                   .arg(p.countsMs, 10, 'f', 1)
+                   .arg(p.removalMs, 10, 'f', 1);
     return 0;
 }

@@ -72,9 +72,13 @@ bool recordWithEngine(RecordAudioCore &engine, const QString &dir, int pauses, c
     QDir().mkpath(dir);
     engine.segmentDir = dir + QLatin1Char('/');
     row.what = name;
+    bool failed = false;
+    const auto watch =
+        QObject::connect(&engine, &RecordAudioCore::captureFailed, [&failed] { failed = true; });
     QElapsedTimer piece;
     const std::vector<qint64> lengths = pieces(pauses);
-    for (size_t i = 0; i < lengths.size(); ++i) {
+    for (size_t i = 0; i < lengths.size() && !failed; ++i) {
+        // The piece's wall time runs from the request, as a user's press.
         piece.start();
         if (i == 0)
             engine.startRecord();
@@ -83,13 +87,21 @@ bool recordWithEngine(RecordAudioCore &engine, const QString &dir, int pauses, c
         spin(lengths[i] - piece.elapsed());
         if (i + 1 < lengths.size()) {
             row.wallSeconds += piece.elapsed() / 1000.0;
-            engine.pauseRecord();
+            // The next piece is asked for once this capture has ended.
+            SignalWait ended;
+            ended.on(&engine, &RecordAudioCore::captureEnded).on(&engine, &RecordAudioCore::captureFailed);
+            if (ended.run([&] { engine.pauseRecord(); }, 60000) != 0)
+                failed = true;
             spin(PauseGapMs);
         }
     }
+    QObject::disconnect(watch);
     row.wallSeconds += piece.elapsed() / 1000.0;
-    engine.stopRecord(dir + QStringLiteral("/final.mp3"));
-    if (engine.writtenPath().isEmpty())
+    SignalWait finished;
+    finished.on(&engine, &RecordAudioCore::recordingFinished);
+    if (finished.run([&] { engine.stopRecord(dir + QStringLiteral("/final.mp3")); }, 120000) != 0)
+        return false;
+    if (failed || engine.writtenPath().isEmpty())
         return false;
     row.keptSeconds = durationOf(engine.writtenPath());
     return true;

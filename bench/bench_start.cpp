@@ -8,6 +8,7 @@
 #include "Brevane.h"
 #include "Platform.h"
 #include "RecordAudioCore.h"
+#include "RecordingSession.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
     QDir().mkpath(save);
     window.setSaveFolder(save);
     auto *engine = window.findChild<RecordAudioCore *>(QStringLiteral("engine"));
+    auto *session = window.findChild<RecordingSession *>(QStringLiteral("session"));
 
     std::vector<double> programMs, directMs;
     for (int r = 0; r < Repeats; ++r) {
@@ -61,7 +63,13 @@ int main(int argc, char **argv)
                       showsEncodedAudio(QString::fromUtf8(log.readAll()));
         }
         const double ms = t.nsecsElapsed() / 1e6;
-        window.slot_EndRecordSound();
+        // The next start is taken only once this recording is over.
+        SignalWait finished;
+        finished.on(session, &RecordingSession::finished);
+        if (finished.run([&] { window.slot_EndRecordSound(); }, 120000) != 0) {
+            std::fprintf(stderr, "the program's recording did not end\n");
+            return 1;
+        }
         // The list window shows itself after every recording.
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top != &window)

@@ -123,11 +123,15 @@ void SegmentJoiner::end(Outcome outcome)
 bool SegmentJoiner::dropSilentSegments()
 {
     QStringList kept;
+    m_segmentFrames.clear();
     for (const QString &segment : qAsConst(m_segments)) {
         // The path is asked about as it is: a backslash may be part of a
-        // folder's name, and rewriting it would name another file.
-        if (Mp3Frames::holdsAudio(segment)) {
+        // folder's name, and rewriting it would name another file. Each
+        // segment is read once here; its count serves the checks that follow.
+        const qint64 frames = Mp3Frames::count(segment);
+        if (frames > 0) {
             kept << segment;
+            m_segmentFrames << frames;
             continue;
         }
         // A capture ended before it wrote a frame: nothing of the recording
@@ -148,11 +152,11 @@ void SegmentJoiner::join()
     bool listWritten = list.open(QIODevice::WriteOnly | QIODevice::Truncate) && list.exists();
     m_expectedFrames = 0;
     if (listWritten) {
-        for (const QString &entry : qAsConst(m_segments)) {
-            const QByteArray line = concatListLine(entry).toUtf8();
+        for (int i = 0; i < m_segments.size(); ++i) {
+            const QByteArray line = concatListLine(m_segments.at(i)).toUtf8();
             if (list.write(line) != line.size())
                 listWritten = false;
-            m_expectedFrames += Mp3Frames::count(entry);
+            m_expectedFrames += m_segmentFrames.at(i);
         }
         if (!list.flush())
             listWritten = false;
@@ -227,7 +231,7 @@ void SegmentJoiner::onJoinEnded(bool ran)
 void SegmentJoiner::rename()
 {
     const QString segment = m_segments.first();
-    const qint64 frames = Mp3Frames::count(segment);
+    const qint64 frames = m_segmentFrames.first();
     const QString target = firstFreeName(m_outputPath);
     if (!QFile::rename(segment, target)) {
         writeLog(tr("rename fail: ") + target);

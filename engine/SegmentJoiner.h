@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class QProcess;
 class QTimer;
@@ -87,6 +88,9 @@ private:
     QString m_listPath;
     bool m_running = false;
     QStringList m_segments;
+    // The complete audio frames of each of m_segments, counted once when the
+    // silent ones are taken out.
+    QVector<qint64> m_segmentFrames;
     QString m_outputPath;
     QString m_target;
     QString m_command;
