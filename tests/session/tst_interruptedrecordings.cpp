@@ -68,13 +68,13 @@ private:
         return finished.wait(120000);
     }
 
-    // Writes a segment as spec says: "FREQ:SECONDS" a tone, "cut:FREQ:SECONDS"
+    // Writes a segment as its recipe says: "FREQ:SECONDS" a tone, "cut:FREQ:SECONDS"
     // a tone whose last frame lost its end, "empty" a file without audio.
-    bool makeSegment(const QString &path, const QString &spec)
+    bool makeSegment(const QString &path, const QString &recipe)
     {
-        if (spec == QLatin1String("empty"))
+        if (recipe == QLatin1String("empty"))
             return writeFile(path, QByteArray());
-        const QStringList words = spec.split(QLatin1Char(':'));
+        const QStringList words = recipe.split(QLatin1Char(':'));
         const bool cut = words.first() == QLatin1String("cut");
         const QStringList tone = cut ? words.mid(1) : QStringList(words);
         const QString source = m_tones + QStringLiteral("/%1-%2.mp3").arg(tone.at(0), tone.at(1));
