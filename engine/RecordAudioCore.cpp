@@ -5,6 +5,7 @@
 #include "EngineLog.h"
 #include "Mp3Frames.h"
 #include "ToolCommand.h"
+#include "ToolRun.h"
 
 #include <QMetaObject>
 #include <QTimer>
@@ -23,22 +24,13 @@ const QString Mix = QStringLiteral("amix=inputs=2:duration=first:dropout_transit
 } // namespace
 
 RecordAudioCore::RecordAudioCore(QObject *parent)
-    : QObject(parent), m_captureProcess(new ChildProcess(this)), m_listingProcess(new ChildProcess(this)),
-      m_captureLimit(new QTimer(this)), m_listingLimit(new QTimer(this))
+    : QObject(parent), m_captureProcess(new ChildProcess(this)), m_listing(new ToolRun(this)),
+      m_captureLimit(new QTimer(this))
 {
     m_captureLimit->setSingleShot(true);
-    m_listingLimit->setSingleShot(true);
     connect(m_captureLimit, &QTimer::timeout, this, &RecordAudioCore::onCaptureLimit);
-    connect(m_listingLimit, &QTimer::timeout, this, [this] { onListingEnded(false); });
-    m_listingProcess->setProcessChannelMode(QProcess::MergedChannels);
-    connect(m_listingProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, [this] {
-        if (m_listingLimit->isActive())
-            onListingEnded(true);
-    });
-    connect(m_listingProcess, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart && m_listingLimit->isActive())
-            onListingEnded(false);
-    });
+    // A listing ends with status 1 when it worked; one that hangs is given up.
+    connect(m_listing, &ToolRun::ended, this, &RecordAudioCore::onListingEnded);
     connect(&m_joiner, &SegmentJoiner::finished, this, &RecordAudioCore::onJoinerFinished);
     m_captureProcess->setProcessChannelMode(QProcess::MergedChannels);
     connect(m_captureProcess, &QProcess::started, this, &RecordAudioCore::onCaptureStarted);
@@ -53,9 +45,8 @@ RecordAudioCore::~RecordAudioCore()
 {
     m_captureExpected = false;
     m_captureProcess->disconnect(this);
-    m_listingProcess->disconnect(this);
+    m_listing->disconnect(this);
     ChildProcess::killAndReap(m_captureProcess, m_waitLimitMs);
-    ChildProcess::killAndReap(m_listingProcess, m_waitLimitMs);
 }
 
 const QString &RecordAudioCore::micDeviceName() const
@@ -202,21 +193,15 @@ int RecordAudioCore::pickMicrophone(const QString &listing, QString &mic)
 
 void RecordAudioCore::findAudioDevices()
 {
-    if (m_listingProcess->state() != QProcess::NotRunning)
+    if (m_listing->isRunning())
         return; // the listing under way serves this request too
-    m_listingLimit->start(m_waitLimitMs);
-    ToolCommand::start(m_listingProcess, ToolCommand::split(ListingCommand));
+    m_listing->start(ToolCommand::split(ListingCommand), m_waitLimitMs);
 }
 
 void RecordAudioCore::onListingEnded(bool answered)
 {
-    m_listingLimit->stop();
-    QString text;
-    if (answered)
-        text = QString::fromUtf8(m_listingProcess->readAllStandardOutput());
-    else
-        ChildProcess::killAndReap(m_listingProcess, m_waitLimitMs); // a listing that hangs is given up
-    pickMicrophone(text, m_micDeviceName);
+    const QString text = QString::fromUtf8(m_listing->takeOutput());
+    pickMicrophone(answered ? text : QString(), m_micDeviceName);
     emit devicesListed();
     if (m_phase == Phase::Listing)
         beginFirstSegment();
@@ -336,8 +321,7 @@ void RecordAudioCore::stopRecord(QString outputPath)
     switch (m_phase) {
     case Phase::Listing:
         // Nothing captured yet: the listing's end finalises nothing.
-        m_listingLimit->stop();
-        ChildProcess::killAndReap(m_listingProcess, m_waitLimitMs);
+        m_listing->abandon();
         onCaptureEnded(true);
         break;
     case Phase::Starting:
@@ -368,9 +352,8 @@ void RecordAudioCore::killProcess()
     m_captureExpected = false;
     m_stopPending = false;
     m_captureLimit->stop();
-    m_listingLimit->stop();
+    m_listing->abandon();
     ChildProcess::killAndReap(m_captureProcess, m_waitLimitMs);
-    ChildProcess::killAndReap(m_listingProcess, m_waitLimitMs);
     m_phase = Phase::Idle;
 }
 

@@ -12,6 +12,7 @@
 
 class ChildProcess;
 class QTimer;
+class ToolRun;
 
 // The recording engine. Every capture, join and device listing runs the
 // external tool "ffmpeg.exe" as a child process; the engine composes the
@@ -155,9 +156,8 @@ private:
     QString m_micDeviceName;
     int m_segmentIndex = 0;
     ChildProcess *m_captureProcess;
-    ChildProcess *m_listingProcess;
+    ToolRun *m_listing;
     QTimer *m_captureLimit;
-    QTimer *m_listingLimit;
     Phase m_phase = Phase::Idle;
     // A stop was asked for: the end of the capture goes on into the
     // finalisation into m_outputPath.

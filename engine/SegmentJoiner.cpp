@@ -1,10 +1,10 @@
 #include "SegmentJoiner.h"
 
-#include "ChildProcess.h"
 #include "EngineLog.h"
 #include "Mp3Frames.h"
 #include "Platform.h"
 #include "ToolCommand.h"
+#include "ToolRun.h"
 
 #include <QDebug>
 #include <QFile>
@@ -26,30 +26,12 @@ QString folderOf(const QString &path)
 }
 } // namespace
 
-SegmentJoiner::SegmentJoiner(QObject *parent)
-    : QObject(parent), m_process(new ChildProcess(this)), m_limit(new QTimer(this))
+SegmentJoiner::SegmentJoiner(QObject *parent) : QObject(parent), m_join(new ToolRun(this))
 {
-    m_process->setProcessChannelMode(QProcess::MergedChannels);
-    m_limit->setSingleShot(true);
-    connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            [this](int exitCode, QProcess::ExitStatus status) {
-                if (m_limit->isActive()) {
-                    m_limit->stop();
-                    onJoinEnded(status == QProcess::NormalExit && exitCode == 0);
-                }
-            });
-    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart && m_limit->isActive()) {
-            m_limit->stop();
-            onJoinEnded(false);
-        }
-    });
-    // A join that does not end within the limit is given up: killed, and
-    // its partial output removed by the checks that follow.
-    connect(m_limit, &QTimer::timeout, this, [this] {
-        ChildProcess::killAndReap(m_process, m_waitLimitMs);
-        onJoinEnded(false);
-    });
+    // A join that does not end within the limit is given up, and its partial
+    // output removed by the checks that follow.
+    connect(m_join, &ToolRun::ended, this,
+            [this](bool inTime) { onJoinEnded(inTime && m_join->exitCode() == 0); });
 }
 
 QString SegmentJoiner::writtenPath() const
@@ -173,16 +155,15 @@ void SegmentJoiner::join()
     m_target = firstFreeName(m_outputPath);
     const QString nativeList = Platform::toNativeSeparators(listPath);
     m_command = JoinTemplate.arg(ToolCommand::quoted(nativeList), ToolCommand::quoted(m_target));
-    m_limit->start(m_waitLimitMs);
-    ToolCommand::start(m_process,
-                       {QStringLiteral("ffmpeg.exe"), QStringLiteral("-f"), QStringLiteral("concat"),
-                        QStringLiteral("-safe"), QStringLiteral("0"), QStringLiteral("-i"), nativeList,
-                        QStringLiteral("-c"), QStringLiteral("copy"), m_target, QStringLiteral("-y")});
+    m_join->start({QStringLiteral("ffmpeg.exe"), QStringLiteral("-f"), QStringLiteral("concat"),
+                   QStringLiteral("-safe"), QStringLiteral("0"), QStringLiteral("-i"), nativeList,
+                   QStringLiteral("-c"), QStringLiteral("copy"), m_target, QStringLiteral("-y")},
+                  m_waitLimitMs);
 }
 
 void SegmentJoiner::onJoinEnded(bool ran)
 {
-    const QByteArray output = m_process->readAll();
+    const QByteArray output = m_join->takeOutput();
     // Logged as the capture's output is: the (empty) error channel, then the output.
     qDebug() << "err:" << QByteArray() << "std:" << output;
     writeLog(QString());

@@ -5,8 +5,7 @@
 #include <QStringList>
 #include <QVector>
 
-class QProcess;
-class QTimer;
+class ToolRun;
 
 // Turns the segments of a finished recording into its one MP3 file: the
 // single segment of a recording without pause is renamed, several are joined
@@ -82,8 +81,7 @@ private:
     void fail(const QString &reason);
     void end(Outcome outcome);
 
-    QProcess *m_process;
-    QTimer *m_limit;
+    ToolRun *m_join;
     int m_waitLimitMs = 30000;
     QString m_listPath;
     bool m_running = false;

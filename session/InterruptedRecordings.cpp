@@ -1,6 +1,5 @@
 #include "InterruptedRecordings.h"
 
-#include "ChildProcess.h"
 #include "EngineLog.h"
 #include "Mp3Frames.h"
 #include "Platform.h"
@@ -8,6 +7,7 @@
 #include "RecordingFolder.h"
 #include "RecordingSession.h"
 #include "ToolCommand.h"
+#include "ToolRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,35 +55,16 @@ void log(const QString &text)
 } // namespace
 
 InterruptedRecordings::InterruptedRecordings(RecordingCatalogue *catalogue, QObject *parent)
-    : QObject(parent), m_catalogue(catalogue), m_process(new ChildProcess(this)), m_limit(new QTimer(this)),
-      m_joiner(new SegmentJoiner(this))
+    : QObject(parent), m_catalogue(catalogue), m_copy(new ToolRun(this)), m_joiner(new SegmentJoiner(this))
 {
-    m_process->setProcessChannelMode(QProcess::MergedChannels);
-    m_limit->setSingleShot(true);
-    connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            [this](int exitCode, QProcess::ExitStatus status) {
-                if (m_limit->isActive()) {
-                    m_limit->stop();
-                    onCopyEnded(status == QProcess::NormalExit && exitCode == 0);
-                }
-            });
-    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart && m_limit->isActive()) {
-            m_limit->stop();
-            onCopyEnded(false);
-        }
-    });
-    connect(m_limit, &QTimer::timeout, this, [this] {
-        ChildProcess::killAndReap(m_process, m_waitLimitMs);
-        onCopyEnded(false);
-    });
+    connect(m_copy, &ToolRun::ended, this,
+            [this](bool inTime) { onCopyEnded(inTime && m_copy->exitCode() == 0); });
     connect(m_joiner, &SegmentJoiner::finished, this, &InterruptedRecordings::onJoined);
 }
 
 InterruptedRecordings::~InterruptedRecordings()
 {
-    m_process->disconnect(this);
-    ChildProcess::killAndReap(m_process, m_waitLimitMs);
+    m_copy->disconnect(this);
 }
 
 void InterruptedRecordings::setWaitLimitMs(int ms)
@@ -280,13 +261,12 @@ void InterruptedRecordings::copyNext()
     writeLog(logTimestamp() + QStringLiteral("recovery copy: ffmpeg.exe -i ") +
              ToolCommand::quoted(m_copySource) + QStringLiteral(" -c copy ") +
              ToolCommand::quoted(m_copyTarget) + QStringLiteral(" -y"));
-    m_limit->start(m_waitLimitMs);
-    ToolCommand::start(m_process, words);
+    m_copy->start(words, m_waitLimitMs);
 }
 
 void InterruptedRecordings::onCopyEnded(bool ran)
 {
-    writeLog(QString::fromUtf8(m_process->readAll()));
+    writeLog(QString::fromUtf8(m_copy->takeOutput()));
     const qint64 frames = Mp3Frames::count(m_copyTarget);
     if (!ran || frames < m_copyFrames) {
         log(QStringLiteral("copy fail: %1 of %2 frames in %3")

@@ -10,8 +10,7 @@
 #include <memory>
 #include <vector>
 
-class ChildProcess;
-class QTimer;
+class ToolRun;
 class RecordingCatalogue;
 class RecordingFolder;
 
@@ -84,8 +83,7 @@ private:
     void endJob();
 
     RecordingCatalogue *m_catalogue;
-    ChildProcess *m_process;
-    QTimer *m_limit;
+    ToolRun *m_copy;
     SegmentJoiner *m_joiner;
     int m_waitLimitMs = 30000;
     bool m_running = false;

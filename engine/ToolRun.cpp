@@ -1,0 +1,67 @@
+#include "ToolRun.h"
+
+#include "ChildProcess.h"
+#include "ToolCommand.h"
+
+#include <QTimer>
+
+ToolRun::ToolRun(QObject *parent)
+    : QObject(parent), m_process(new ChildProcess(this)), m_limit(new QTimer(this))
+{
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_limit->setSingleShot(true);
+    connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this](int, QProcess::ExitStatus status) {
+                if (m_limit->isActive())
+                    finish(status == QProcess::NormalExit);
+            });
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && m_limit->isActive())
+            finish(false);
+    });
+    connect(m_limit, &QTimer::timeout, this, [this] {
+        // Past its limit: killed, and reported as not ended by itself.
+        ChildProcess::killAndReap(m_process, m_limitMs);
+        emit ended(false);
+    });
+}
+
+ToolRun::~ToolRun()
+{
+    m_process->disconnect(this);
+    ChildProcess::killAndReap(m_process, m_limitMs);
+}
+
+void ToolRun::start(const QStringList &words, int limitMs)
+{
+    m_limitMs = limitMs;
+    m_limit->start(limitMs);
+    ToolCommand::start(m_process, words);
+}
+
+bool ToolRun::isRunning() const
+{
+    return m_limit->isActive();
+}
+
+void ToolRun::abandon()
+{
+    m_limit->stop();
+    ChildProcess::killAndReap(m_process, m_limitMs);
+}
+
+QByteArray ToolRun::takeOutput()
+{
+    return m_process->readAll();
+}
+
+int ToolRun::exitCode() const
+{
+    return m_process->exitCode();
+}
+
+void ToolRun::finish(bool inTime)
+{
+    m_limit->stop();
+    emit ended(inTime);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+
+class ChildProcess;
+class QTimer;
+
+// One run of the tool that must end by itself within a limit (a join, a
+// stream copy, a listing): started, watched by its signals and a timer, and
+// reported once by ended(). A run past its limit is killed. Nothing waits.
+class ToolRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ToolRun(QObject *parent = nullptr);
+    // A run still going is killed.
+    ~ToolRun() override;
+
+    // Starts words (the program, then its arguments) with the limit in ms.
+    void start(const QStringList &words, int limitMs);
+    bool isRunning() const;
+    // Kills a run still going, without a report.
+    void abandon();
+    // Everything the run printed (both channels), taken once after ended().
+    QByteArray takeOutput();
+    // The exit code of a run that ended by itself.
+    int exitCode() const;
+
+signals:
+    // inTime: it ended by itself (not killed, not crashed) within the limit.
+    void ended(bool inTime);
+
+private:
+    void finish(bool inTime);
+
+    ChildProcess *m_process;
+    QTimer *m_limit;
+    int m_limitMs = 30000;
+};
