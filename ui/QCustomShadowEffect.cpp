@@ -13,18 +13,30 @@ QCustomShadowEffect::QCustomShadowEffect(QObject *parent) : QGraphicsEffect(pare
 void QCustomShadowEffect::setDistance(double distance)
 {
     m_distance = distance;
+    m_shadow = QImage();
     updateBoundingRect();
 }
 
 void QCustomShadowEffect::setBlurRadius(double blurRadius)
 {
     m_blurRadius = blurRadius;
+    m_shadow = QImage();
     updateBoundingRect();
 }
 
 void QCustomShadowEffect::setColor(const QColor &color)
 {
     m_color = color;
+    m_shadow = QImage();
+    update();
+}
+
+void QCustomShadowEffect::sourceChanged(ChangeFlags flags)
+{
+    // A new source or a new size gives a new outline; new content does not.
+    if (flags & (SourceAttached | SourceDetached | SourceBoundingRectChanged))
+        m_shadow = QImage();
+    QGraphicsEffect::sourceChanged(flags);
 }
 
 QRectF QCustomShadowEffect::boundingRectFor(const QRectF &rect) const
@@ -57,6 +69,17 @@ void QCustomShadowEffect::draw(QPainter *painter)
         return;
     }
 
+    painter->drawImage(offset, shadowFor(px));
+    painter->drawPixmap(offset, px);
+    painter->setWorldTransform(restoreTransform);
+}
+
+const QImage &QCustomShadowEffect::shadowFor(const QPixmap &px)
+{
+    if (!m_shadow.isNull() && m_shadowSourceSize == px.size())
+        return m_shadow;
+    const QSize shadowSize(static_cast<int>(2 * m_distance + px.width()),
+                           static_cast<int>(2 * m_distance + px.height()));
     QImage source(shadowSize, QImage::Format_ARGB32_Premultiplied);
     source.fill(0);
     {
@@ -78,8 +101,7 @@ void QCustomShadowEffect::draw(QPainter *painter)
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(blurred.rect(), m_color);
     }
-
-    painter->drawImage(offset, blurred);
-    painter->drawPixmap(offset, px);
-    painter->setWorldTransform(restoreTransform);
+    m_shadow = blurred;
+    m_shadowSourceSize = px.size();
+    return m_shadow;
 }
