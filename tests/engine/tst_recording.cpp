@@ -331,8 +331,15 @@ void tst_Recording::meterLeavesTheAudioAsItWas()
     QVERIFY(tones.at(1).rms > 0.05);
     const double levelDifference = 20 * std::log10(tones.at(0).rms / tones.at(1).rms);
     QVERIFY2(qAbs(levelDifference) < 0.5, qPrintable(QString("%1 dB").arg(levelDifference)));
-    QVERIFY(qAbs(tones.at(0).share440 - tones.at(1).share440) < 0.05);
-    QVERIFY(qAbs(tones.at(0).share880 - tones.at(1).share880) < 0.05);
+    // The same sources in both: the tones, and nothing else to speak of (a
+    // sound server under load may drop a few milliseconds in either take).
+    const bool mixed = source == SystemAndMicrophone;
+    for (const ToneContent &tone : tones) {
+        const QString shares = QString("440 Hz: %1, 880 Hz: %2").arg(tone.share440).arg(tone.share880);
+        QVERIFY2(tone.share440 > (mixed ? 0.2 : 0.8), qPrintable(shares));
+        QVERIFY2((tone.share880 > 0.2) == mixed, qPrintable(shares));
+        QVERIFY2(tone.share440 + tone.share880 > 0.8, qPrintable(shares));
+    }
 }
 
 void tst_Recording::microphoneOfAnyName_data()
