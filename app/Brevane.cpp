@@ -99,6 +99,10 @@ void Brevane::createEngineAndInputs()
     shortcutF9.setKey(QKeySequence(Qt::Key_F9));
     shortcutF7->setKey(QKeySequence(Qt::Key_F7));
     shortcutF8->setKey(QKeySequence(Qt::Key_F8));
+    // The keys act from every window of the program: the list, the task
+    // dialog and the floating window too.
+    for (QShortcut *shortcut : {&shortcutF9, shortcutF7, shortcutF8})
+        shortcut->setContext(Qt::ApplicationShortcut);
     scheduler->setRecordState(Idle);
 }
 

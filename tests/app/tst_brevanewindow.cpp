@@ -260,7 +260,7 @@ private slots:
         QList<QKeySequence> keys;
         for (const QShortcut *shortcut : w.findChildren<QShortcut *>()) {
             keys << shortcut->key();
-            QCOMPARE(shortcut->context(), Qt::WindowShortcut);
+            QCOMPARE(shortcut->context(), Qt::ApplicationShortcut);
         }
         QCOMPARE(keys.size(), 3);
         for (Qt::Key key : {Qt::Key_F7, Qt::Key_F8, Qt::Key_F9})
@@ -523,7 +523,7 @@ private slots:
         QCOMPARE(QUrl(QString::fromUtf8(opened.readAll())).toLocalFile(), folder);
     }
 
-    void keysIgnoredInTheOtherWindows_data()
+    void keysWorkInTheOtherWindows_data()
     {
         QTest::addColumn<QString>("window");
         QTest::newRow("list window") << "voiceList";
@@ -531,10 +531,13 @@ private slots:
         QTest::newRow("floating window") << "floatWidget";
     }
 
-    void keysIgnoredInTheOtherWindows()
+    void keysWorkInTheOtherWindows()
     {
+        // F7, F8 and F9 reach the recorder whichever of its windows is active.
         QFETCH(QString, window);
+        QTemporaryDir save;
         Brevane w;
+        w.setSaveFolder(save.path());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QWidget *other = window == QLatin1String("voiceList") ? static_cast<QWidget *>(topLevel<VoiceList>())
@@ -545,11 +548,25 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(other));
         other->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(other));
-
-        for (Qt::Key key : {Qt::Key_F7, Qt::Key_F8, Qt::Key_F9})
+        const auto press = [other](Qt::Key key) {
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : other, key);
-        QCOMPARE(w.currentRecordState(), Idle);
+        };
+        RecordingSession *session = sessionOf(w);
+
+        press(Qt::Key_F7);
+        QCOMPARE(w.currentRecordState(), Recording);
+        QTRY_VERIFY_WITH_TIMEOUT(!session->isBusy(), 30000);
+        press(Qt::Key_F8);
+        QCOMPARE(w.currentRecordState(), Paused);
+        QTRY_VERIFY_WITH_TIMEOUT(!session->isBusy(), 30000);
+        press(Qt::Key_F9);
+        QTRY_COMPARE_WITH_TIMEOUT(w.currentRecordState(), Idle, 30000);
         QCOMPARE(child<QPushButton>(w, "btnStart")->text(), QStringLiteral("开始录制(F7)"));
+        // The list and any notice the short take brought up go with the test.
+        for (QWidget *shown : QApplication::topLevelWidgets()) {
+            if (shown != &w)
+                shown->hide();
+        }
     }
 
     void closeAsksWhileAStartLiesAhead_data()
