@@ -1,0 +1,75 @@
+#include "AppSettings.h"
+
+#include <QSettings>
+
+namespace {
+const char kSaveFolder[] = "recording/saveFolder";
+const char kSource[] = "recording/source";
+const char kQuality[] = "recording/quality";
+const char kFloating[] = "window/floating";
+const char kSystemWideKeys[] = "keys/systemWide";
+} // namespace
+
+AppSettings::AppSettings()
+    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                             QStringLiteral("Quellin"), QStringLiteral("Quellin")))
+{
+}
+
+AppSettings::~AppSettings() = default;
+
+QString AppSettings::saveFolder() const
+{
+    return m_settings->value(QLatin1String(kSaveFolder)).toString();
+}
+
+void AppSettings::setSaveFolder(const QString &folder)
+{
+    m_settings->setValue(QLatin1String(kSaveFolder), folder);
+}
+
+int AppSettings::source() const
+{
+    return m_settings->value(QLatin1String(kSource), 0).toInt();
+}
+
+void AppSettings::setSource(int source)
+{
+    m_settings->setValue(QLatin1String(kSource), source);
+}
+
+int AppSettings::quality() const
+{
+    return m_settings->value(QLatin1String(kQuality), 0).toInt();
+}
+
+void AppSettings::setQuality(int quality)
+{
+    m_settings->setValue(QLatin1String(kQuality), quality);
+}
+
+bool AppSettings::floatingWindow() const
+{
+    return m_settings->value(QLatin1String(kFloating), false).toBool();
+}
+
+void AppSettings::setFloatingWindow(bool shown)
+{
+    m_settings->setValue(QLatin1String(kFloating), shown);
+}
+
+bool AppSettings::systemWideKeys() const
+{
+    return m_settings->value(QLatin1String(kSystemWideKeys), false).toBool();
+}
+
+void AppSettings::setSystemWideKeys(bool on)
+{
+    m_settings->setValue(QLatin1String(kSystemWideKeys), on);
+}
+
+bool AppSettings::sync()
+{
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+// The choices a user makes in the program that are kept across starts, per
+// user: the save folder, the sound source, the quality, whether the floating
+// window shows, and whether F7/F8/F9 work while another program is in front.
+// Stored where the platform keeps a user's program settings (the registry on
+// Windows, ~/.config/Quellin/Quellin.conf here), the same for the program and
+// for anything else that opens them.
+//
+// A value never stored reads as its default; the getters do not check what
+// the value means (a folder may be gone, an index out of range): the caller
+// judges.
+class AppSettings
+{
+public:
+    AppSettings();
+    ~AppSettings();
+    AppSettings(const AppSettings &) = delete;
+    AppSettings &operator=(const AppSettings &) = delete;
+
+    // Empty when none was stored.
+    QString saveFolder() const;
+    void setSaveFolder(const QString &folder);
+
+    // Index of the source selector (an AudioSource); 0 by default.
+    int source() const;
+    void setSource(int source);
+
+    // Index of the quality selector (0 = 128, 1 = 256, 2 = 320 kbit/s); 0 by default.
+    int quality() const;
+    void setQuality(int quality);
+
+    // Whether the floating window is shown; off by default.
+    bool floatingWindow() const;
+    void setFloatingWindow(bool shown);
+
+    // Whether F7/F8/F9 act while another program has the keyboard; off by default.
+    bool systemWideKeys() const;
+    void setSystemWideKeys(bool on);
+
+    // Writes what was changed to the store now; returns false when it cannot
+    // be written.
+    bool sync();
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
