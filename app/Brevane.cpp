@@ -1,6 +1,7 @@
 #include "Brevane.h"
 
 #include "AppInfo.h"
+#include "AppSettings.h"
 #include "Clock.h"
 #include "FloatWidget.h"
 #include "InterruptedRecordings.h"
@@ -43,6 +44,7 @@ Brevane::~Brevane()
     delete closePrompt;
     delete failurePrompt;
     delete spacePrompt;
+    delete deletePrompt;
     delete ui;
 }
 
@@ -69,10 +71,7 @@ void Brevane::finishWindow()
     taskTimer->setObjectName(QStringLiteral("taskTimer"));
     buildHelpMenu();
 
-    saveFolder = defaultSaveFolder();
-    showSaveFolder();
-
-    ui->radioButtonNo->setChecked(true);
+    restoreSettings();
 
     const QList<QWidget *> pointing = {
         ui->btnChangeDir,   ui->btnClose,          ui->btnCustomer,     ui->btnEnd,
@@ -147,7 +146,7 @@ void Brevane::connectSignals()
         window()->showNormal();
         showCompanion(recordByTime);
     });
-    connect(voiceList, &VoiceList::signal_openDir, this, &Brevane::slot_openSaveDir);
+    connect(voiceList, &VoiceList::signal_openDir, this, &Brevane::slot_openRecordingDir);
     connect(voiceList, &VoiceList::signal_deleteFile, this, &Brevane::slot_deleteFile);
     connect(voiceList, &VoiceList::signal_play, this, &Brevane::slot_play);
     connect(ui->btnVoiceList, &QPushButton::clicked, this, &Brevane::toggleVoiceList);
@@ -167,6 +166,7 @@ void Brevane::connectSignals()
             });
     connect(ui->btnHelp, &QPushButton::clicked, this,
             [this] { helpMenu->popup(ui->btnHelp->mapToGlobal(QPoint(0, ui->btnHelp->height()))); });
+    connectSettings();
 }
 
 void Brevane::toggleVoiceList()

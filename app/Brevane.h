@@ -17,6 +17,7 @@ namespace Ui {
 class BrevaneClass;
 }
 
+class AppSettings;
 class FloatWidget;
 class InterruptedRecordings;
 class QCloseEvent;
@@ -59,8 +60,13 @@ public slots:
     void slot_recordByTime(QDateTime startDateTime, QDateTime endDateTime, int recordDevice);
     void slot_timeOut();
     void slot_recordbyTimeDialog();
-    void slot_deleteFile(QString fileName);
-    void slot_play(QString fileName);
+    // A recording of the list: fileName in folder, or in the save folder
+    // when folder is empty (an entry that did not record its folder). The
+    // delete asks first.
+    void slot_deleteFile(QString fileName, QString folder = QString());
+    void slot_play(QString fileName, QString folder = QString());
+    // Opens a recording's folder; the save folder when folder is empty.
+    void slot_openRecordingDir(QString folder);
     // The program was started again: this window comes to the front and
     // says that the recorder is already running.
     void slot_anotherInstanceStarted();
@@ -95,6 +101,11 @@ private:
     int selectedBitRate() const;
 
     // Settings and save folder.
+    // The user's choices of the last run: folder, source, quality, floating
+    // window. A remembered folder that is gone gives the default, and a notice.
+    void restoreSettings();
+    // Remembers the user's choices as they are made.
+    void connectSettings();
     QString defaultSaveFolder();
     // The save folder may have been removed since it was created; recording
     // into it would fail.
@@ -108,6 +119,8 @@ private:
     // empty afterwards), and the retries started.
     QString catalogueSaveProblem();
     void saveUnsavedCatalogue();
+    // Removes the recording the delete prompt asked about.
+    void deleteRecording(const QString &fileName, const QString &folder);
 
     // Shutdown: every way of closing the window ends here.
     void closeAnyway();
@@ -137,6 +150,10 @@ private:
     // at the later ones.
     QPointer<QToolTipWidget> closePrompt;
     QToolTipWidget *failurePrompt = nullptr;
+    // The question before a recording is deleted, and what it asks about.
+    QToolTipWidget *deletePrompt = nullptr;
+    QString deleteFileName;
+    QString deleteFolder;
     // The warning before a start on a disk with little room.
     QToolTipWidget *spacePrompt = nullptr;
     int spacePromptSource = 0;
@@ -148,6 +165,7 @@ private:
     QShortcut *shortcutF8 = nullptr;
 
     QString saveFolder;
+    std::unique_ptr<AppSettings> settings;
     std::unique_ptr<RecordingCatalogue> catalogue;
 
     // The scheduled tasks; a task entered outside the dialog gets an

@@ -1,18 +1,64 @@
-// Actions on a recording chosen in the recordings list.
+// Actions on a recording chosen in the recordings list. Each acts on the
+// row's own file, wherever it was saved; a row without a folder stands for a
+// file in the current save folder.
 #include "Brevane.h"
 
+#include "Platform.h"
+#include "QToolTipWidget.h"
 #include "RecordingCatalogue.h"
 #include "RecordingFileActions.h"
+#include "VoiceList.h"
 
-void Brevane::slot_play(QString fileName)
+#include <QFileInfo>
+
+void Brevane::slot_play(QString fileName, QString folder)
 {
-    RecordingFileActions::play(saveFolder, fileName);
+    QString reason;
+    if (RecordingFileActions::play(folder.isEmpty() ? saveFolder : folder, fileName, &reason))
+        return;
+    voiceList->refreshPresence();
+    showNotice(tr("无法播放录音"), reason);
 }
 
-void Brevane::slot_deleteFile(QString fileName)
+void Brevane::slot_openRecordingDir(QString folder)
+{
+    if (folder.isEmpty()) {
+        slot_openSaveDir();
+        return;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        showNotice(tr("文件夹不存在"), tr("录音所在的文件夹 %1 已不存在，可能已被移动或删除。")
+                                           .arg(Platform::toNativeSeparators(folder)));
+        return;
+    }
+    Platform::openFolder(folder);
+}
+
+void Brevane::slot_deleteFile(QString fileName, QString folder)
+{
+    deleteFileName = fileName;
+    deleteFolder = folder;
+    if (!deletePrompt) {
+        deletePrompt = new QToolTipWidget(nullptr);
+        deletePrompt->setObjectName(QStringLiteral("deletePrompt"));
+        deletePrompt->setTipText1(tr("删除录音"));
+        deletePrompt->setBtnOpera1(tr("取消"), true);
+        deletePrompt->setBtnOpera2(tr("确定"), true);
+        // Return confirms, Esc cancels.
+        deletePrompt->setEnterButton(2);
+        connect(deletePrompt, &QToolTipWidget::signal_opera2, this,
+                [this] { deleteRecording(deleteFileName, deleteFolder); });
+    }
+    deletePrompt->setTipText2(tr("确定删除 %1 吗？").arg(fileName), Qt::AlignLeft);
+    showPrompt(deletePrompt);
+    deletePrompt->raise();
+    deletePrompt->activateWindow();
+}
+
+void Brevane::deleteRecording(const QString &fileName, const QString &folder)
 {
     const RecordingFileActions::DeleteResult result =
-        RecordingFileActions::deleteRecording(*catalogue, saveFolder, fileName);
+        RecordingFileActions::deleteRecording(*catalogue, saveFolder, fileName, folder);
     if (result.keptEntry()) {
         showNotice(tr("提示"), result.reason);
         return;

@@ -1,15 +1,91 @@
 // Recording settings and the save folder.
 #include "Brevane.h"
 
+#include "AppSettings.h"
 #include "EngineLog.h"
+#include "FloatWidget.h"
 #include "Platform.h"
+#include "VoiceList.h"
 #include "ui_Brevane.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
+
+void Brevane::restoreSettings()
+{
+    settings = std::make_unique<AppSettings>();
+
+    const QString remembered = settings->saveFolder();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) {
+        saveFolder = remembered;
+        if (!saveFolder.endsWith(QLatin1Char('/')) && !saveFolder.endsWith(QLatin1Char('\\')))
+            saveFolder += Platform::nativeSeparator();
+    } else {
+        saveFolder = defaultSaveFolder();
+        if (!remembered.isEmpty()) {
+            // Forgotten, so that the next start does not say it again.
+            settings->setSaveFolder(QString());
+            settings->sync();
+            writeLog(QStringLiteral("remembered save folder gone: ") + remembered);
+            const QString text =
+                tr("上次选择的保存文件夹 %1 已不存在，录音将保存到默认文件夹 %2。")
+                    .arg(Platform::toNativeSeparators(remembered), Platform::toNativeSeparators(saveFolder));
+            // Told once the window is up, over it.
+            QTimer::singleShot(0, this, [this, text] { showNotice(tr("保存文件夹不存在"), text); });
+        }
+    }
+    showSaveFolder();
+    voiceList->setSaveFolder(saveFolder);
+
+    const auto restoreIndex = [](QComboBox *box, int index) {
+        if (index >= 0 && index < box->count())
+            box->setCurrentIndex(index);
+    };
+    restoreIndex(ui->comboboxVoiceFrom, settings->source());
+    restoreIndex(ui->comboBoxQuality, settings->quality());
+
+    const bool floating = settings->floatingWindow();
+    ui->radioButtonYes->setChecked(floating);
+    ui->radioButtonNo->setChecked(!floating);
+    if (floating) {
+        // Beside the main window, once it is on the screen.
+        QTimer::singleShot(0, this, [this] {
+            if (!ui->radioButtonYes->isChecked() || shuttingDown)
+                return;
+            floatWidget->placeNear(frameGeometry());
+            floatWidget->show();
+        });
+    }
+}
+
+void Brevane::connectSettings()
+{
+    // Only the user's own choices are remembered: a selector changed by the
+    // program itself is not.
+    connect(ui->comboboxVoiceFrom, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        settings->setSource(index);
+        settings->sync();
+    });
+    connect(ui->comboBoxQuality, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        settings->setQuality(index);
+        settings->sync();
+    });
+    connect(ui->radioButtonYes, &QRadioButton::clicked, this, [this] {
+        settings->setFloatingWindow(true);
+        settings->sync();
+    });
+    const auto floatingOff = [this] {
+        settings->setFloatingWindow(false);
+        settings->sync();
+    };
+    connect(ui->radioButtonNo, &QRadioButton::clicked, this, floatingOff);
+    connect(floatWidget, &FloatWidget::signal_hideFloat, this, floatingOff);
+}
 
 QString Brevane::defaultSaveFolder()
 {
@@ -47,6 +123,9 @@ void Brevane::slot_changeSaveDir()
     if (chosen.isEmpty())
         return;
     setSaveFolder(chosen);
+    // The user's choice holds for the next starts too.
+    settings->setSaveFolder(saveFolder);
+    settings->sync();
     ui->labelPath->repaint();
     ui->btnChangeDir->repaint();
     ui->btnOpenDir->repaint();
@@ -56,6 +135,7 @@ void Brevane::setSaveFolder(const QString &folder)
 {
     saveFolder = Platform::toNativeSeparators(folder) + Platform::nativeSeparator();
     showSaveFolder();
+    voiceList->setSaveFolder(saveFolder);
 }
 
 void Brevane::showSaveFolder()
@@ -103,5 +183,6 @@ void Brevane::slot_openSaveDir()
     // on being the prefix of every recording's path.
     saveFolder = Platform::toNativeSeparators(saveFolder);
     showSaveFolder();
+    voiceList->setSaveFolder(saveFolder);
     Platform::openFolder(saveFolder);
 }

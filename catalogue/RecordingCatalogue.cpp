@@ -4,6 +4,7 @@
 #include "Platform.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -16,6 +17,8 @@ const QString KeyFileName = QStringLiteral("fileName");
 const QString KeySize = QStringLiteral("size");
 const QString KeyDate = QStringLiteral("date");
 const QString KeyAudioLength = QStringLiteral("audioLength");
+const QString KeyFolder = QStringLiteral("folder");
+const QString DateFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 QJsonObject toObject(const RecordingEntry &entry)
 {
@@ -24,6 +27,10 @@ QJsonObject toObject(const RecordingEntry &entry)
     object.insert(KeySize, entry.size);
     object.insert(KeyDate, entry.date);
     object.insert(KeyAudioLength, entry.audioLength);
+    // An entry that never knew its folder is written as it was read: its
+    // file stays in the current save folder.
+    if (!entry.folder.isEmpty())
+        object.insert(KeyFolder, entry.folder);
     return object;
 }
 
@@ -33,7 +40,8 @@ RecordingEntry fromValue(const QJsonValue &value)
     // of a missing or non-string member is empty text.
     const QJsonObject object = value.toObject();
     return RecordingEntry{object.value(KeyFileName).toString(), object.value(KeySize).toString(),
-                          object.value(KeyDate).toString(), object.value(KeyAudioLength).toString()};
+                          object.value(KeyDate).toString(), object.value(KeyAudioLength).toString(),
+                          object.value(KeyFolder).toString()};
 }
 
 // Indented JSON as QJsonDocument writes it: "[" alone, objects at 4 blanks,
@@ -94,9 +102,10 @@ QVector<RecordingEntry> RecordingCatalogue::entries() const
     return result;
 }
 
-RecordingEntry RecordingCatalogue::append(const QString &recordingPath, const QString &audioLength)
+RecordingEntry RecordingCatalogue::append(const QString &recordingPath, const QString &audioLength,
+                                          const QDateTime &started)
 {
-    const RecordingEntry entry = entryFor(recordingPath, audioLength);
+    const RecordingEntry entry = entryFor(recordingPath, audioLength, started);
     m_entries.append(toObject(entry));
     write();
     emit entriesChanged();
@@ -108,6 +117,21 @@ int RecordingCatalogue::removeEntries(const QString &fileName)
     int removed = 0;
     for (int i = m_entries.size() - 1; i >= 0; --i) {
         if (m_entries.at(i).toObject().value(KeyFileName).toString() == fileName) {
+            m_entries.removeAt(i);
+            ++removed;
+        }
+    }
+    write();
+    if (removed > 0)
+        emit entriesChanged();
+    return removed;
+}
+
+int RecordingCatalogue::removeEntriesOf(const QString &path, const QString &currentSaveFolder)
+{
+    int removed = 0;
+    for (int i = m_entries.size() - 1; i >= 0; --i) {
+        if (RecordingEntry::samePath(fromValue(m_entries.at(i)).pathIn(currentSaveFolder), path)) {
             m_entries.removeAt(i);
             ++removed;
         }
@@ -183,17 +207,20 @@ void RecordingCatalogue::log(const QString &message) const
         writeLog(message);
 }
 
-RecordingEntry RecordingCatalogue::entryFor(const QString &recordingPath, const QString &audioLength)
+RecordingEntry RecordingCatalogue::entryFor(const QString &recordingPath, const QString &audioLength,
+                                            const QDateTime &started)
 {
     const QFileInfo info(recordingPath);
     const bool present = info.exists();
-    const QDateTime born = present ? info.birthTime() : QDateTime();
+    // The file of a recording with pauses is made at its end: only the
+    // caller knows when it began.
+    const QDateTime born = started.isValid() ? started : present ? info.birthTime() : QDateTime();
     RecordingEntry entry;
     entry.fileName = info.fileName();
     entry.size = sizeText(present ? info.size() : 0);
-    entry.date =
-        born.isValid() ? born.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString();
+    entry.date = born.isValid() ? born.toLocalTime().toString(DateFormat) : QString();
     entry.audioLength = audioLength;
+    entry.folder = QDir::toNativeSeparators(info.absolutePath());
     return entry;
 }
 

@@ -2,6 +2,7 @@
 
 #include "RecordingEntry.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QObject>
 #include <QString>
@@ -50,14 +51,21 @@ public:
     QVector<RecordingEntry> entries() const;
 
     // Builds the entry for the finished recording at recordingPath (its file
-    // name, size and birth time) with the given duration text, appends it and
-    // writes the file, then emits entriesChanged(). Returns the entry.
-    RecordingEntry append(const QString &recordingPath, const QString &audioLength);
+    // name, folder and size, started as its date) with the given duration
+    // text, appends it and writes the file, then emits entriesChanged().
+    // Returns the entry.
+    RecordingEntry append(const QString &recordingPath, const QString &audioLength,
+                          const QDateTime &started = QDateTime());
 
     // Removes every entry whose "fileName" equals fileName exactly and writes
     // the file, also when nothing matched. Emits entriesChanged() when some
     // entry went. Returns how many entries went.
     int removeEntries(const QString &fileName);
+    // Removes every entry of the file at path (an entry without a folder is
+    // taken to be in currentSaveFolder); a file of the same name in another
+    // folder is another recording and stays. Writes the file as
+    // removeEntries() does. Returns how many entries went.
+    int removeEntriesOf(const QString &path, const QString &currentSaveFolder);
 
     // Writes the in-memory entries to the file. On failure the reason goes to
     // the log and the entries stay as they are. Returns whether the file now
@@ -68,8 +76,11 @@ public:
     // Why the last write failed, as the system said it; empty after a success.
     QString lastWriteError() const { return m_writeError; }
 
-    // The entry that append() would build, without appending it.
-    static RecordingEntry entryFor(const QString &recordingPath, const QString &audioLength);
+    // The entry that append() would build, without appending it. Its date is
+    // started in local time; without a valid start, the file's birth time
+    // (empty when unknown).
+    static RecordingEntry entryFor(const QString &recordingPath, const QString &audioLength,
+                                   const QDateTime &started = QDateTime());
     // "<megabytes with two decimals>MB", computed in single precision.
     static QString sizeText(qint64 bytes);
     // The exact bytes of the catalogue file for these entries.

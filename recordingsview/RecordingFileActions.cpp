@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -56,38 +57,48 @@ QString RecordingFileActions::recordingPath(const QString &saveFolder, const QSt
     return saveFolder + QLatin1Char('/') + fileName;
 }
 
-bool RecordingFileActions::play(const QString &saveFolder, const QString &fileName)
+bool RecordingFileActions::play(const QString &folder, const QString &fileName, QString *reason)
 {
+    const auto refused = [reason](const QString &text) {
+        writeErrorText(QStringLiteral("file not exist"));
+        if (reason)
+            *reason = text;
+        return false;
+    };
     if (!isPlainFileName(fileName)) {
         writeLog(QStringLiteral("play refused, not a plain file name: \"%1\"").arg(fileName));
-        writeErrorText(QStringLiteral("file not exist"));
+        return refused(tr("录音文件“%1”不存在").arg(shownName(fileName)));
+    }
+    const QString path = recordingPath(folder, fileName);
+    if (!QFileInfo::exists(path))
+        return refused(
+            tr("录音文件不存在：%1，可能已被移动或删除").arg(shownName(QDir::toNativeSeparators(path))));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        writeLog(QStringLiteral("play failed, no program opens: ") + path);
+        if (reason)
+            *reason = tr("没有可以播放“%1”的程序").arg(shownName(fileName));
         return false;
     }
-    const QString path = recordingPath(saveFolder, fileName);
-    if (!QFileInfo::exists(path)) {
-        writeErrorText(QStringLiteral("file not exist"));
-        return false;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     return true;
 }
 
 RecordingFileActions::DeleteResult RecordingFileActions::deleteRecording(RecordingCatalogue &catalogue,
-                                                                         const QString &saveFolder,
-                                                                         const QString &fileName)
+                                                                         const QString &currentSaveFolder,
+                                                                         const QString &fileName,
+                                                                         const QString &folder)
 {
     DeleteResult result;
+    const QString path = recordingPath(folder.isEmpty() ? currentSaveFolder : folder, fileName);
     if (!isPlainFileName(fileName)) {
         writeLog(QStringLiteral("delete of the file skipped, not a plain file name: \"%1\"").arg(fileName));
         result.outcome = DeleteResult::UnsafeName;
-        result.entriesRemoved = catalogue.removeEntries(fileName);
+        result.entriesRemoved = catalogue.removeEntriesOf(path, currentSaveFolder);
         return result;
     }
 
-    const QString path = recordingPath(saveFolder, fileName);
     if (!somethingAt(path)) {
         result.outcome = DeleteResult::AlreadyGone;
-        result.entriesRemoved = catalogue.removeEntries(fileName);
+        result.entriesRemoved = catalogue.removeEntriesOf(path, currentSaveFolder);
         return result;
     }
 
@@ -103,6 +114,6 @@ RecordingFileActions::DeleteResult RecordingFileActions::deleteRecording(Recordi
         return result;
     }
     result.outcome = DeleteResult::Deleted;
-    result.entriesRemoved = catalogue.removeEntries(fileName);
+    result.entriesRemoved = catalogue.removeEntriesOf(path, currentSaveFolder);
     return result;
 }

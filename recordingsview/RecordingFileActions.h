@@ -4,9 +4,10 @@
 
 class RecordingCatalogue;
 
-// Play and delete of a recording listed in the catalogue. The catalogue
-// stores only file names; both actions look for the file in the save folder
-// that is current when they run.
+// Play and delete of a recording listed in the catalogue. Each acts on the
+// file in the folder its entry names; an entry without a folder (written
+// before folders were recorded) means the save folder that is current when
+// the action runs.
 //
 // A name from the catalogue is trusted only as a plain file name: an empty
 // name, "." or "..", or one holding "/", "\" or a NUL never reaches the file
@@ -37,14 +38,19 @@ public:
     // saveFolder (with or without a trailing separator) joined with fileName.
     static QString recordingPath(const QString &saveFolder, const QString &fileName);
 
-    // Opens the recording with the desktop's associated program. When there
-    // is nothing of that name in the folder, or the name is not a plain one,
-    // writes "file not exist" to "errOut.txt" and returns false.
-    static bool play(const QString &saveFolder, const QString &fileName);
+    // Opens the recording fileName in folder with the desktop's associated
+    // program. When there is nothing of that name in the folder, or the name
+    // is not a plain one, writes "file not exist" to "errOut.txt" and returns
+    // false; so it does when no program opens it. reason, when given, then
+    // receives one line for the user.
+    static bool play(const QString &folder, const QString &fileName, QString *reason = nullptr);
 
-    // Removes the recording from disk and its entries from the catalogue
-    // (which writes its file). The file is removed directly, never through a
+    // Removes the recording fileName in folder from disk and the entries of
+    // that file from the catalogue (which writes its file); an entry of the
+    // same name in another folder is another recording and stays. Entries
+    // without a folder count as in currentSaveFolder; an empty folder means
+    // currentSaveFolder too. The file is removed directly, never through a
     // shell. A file that exists but cannot be removed keeps its entries.
-    static DeleteResult deleteRecording(RecordingCatalogue &catalogue, const QString &saveFolder,
-                                        const QString &fileName);
+    static DeleteResult deleteRecording(RecordingCatalogue &catalogue, const QString &currentSaveFolder,
+                                        const QString &fileName, const QString &folder = QString());
 };

@@ -2,6 +2,7 @@
 
 #include "ui_VoiceList.h"
 
+#include "FormScaler.h"
 #include "RecordingCatalogue.h"
 #include "ShadowFrame.h"
 #include "UiScale.h"
@@ -10,8 +11,11 @@
 
 #include <algorithm>
 
+#include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
 
@@ -19,6 +23,7 @@ VoiceList::VoiceList(QWidget *parent)
     : QWidget(parent), ui(new Ui::VoiceList), escShortcut(new QShortcut(this))
 {
     ui->setupUi(this);
+    FormScaler::scale(this, uiScale);
     setWindowTitle(tr("录音列表"));
     setWindowIcon(QIcon(QStringLiteral(":/images/title.png")));
 
@@ -35,6 +40,10 @@ VoiceList::VoiceList(QWidget *parent)
     connect(ui->FileListWidget->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &VoiceList::makeVisibleRows);
     ui->FileListWidget->viewport()->installEventFilter(this);
+    // The rows are exactly as wide as the list; the headers keep the rows'
+    // column widths, whatever room the scroll bar takes.
+    ui->FileListWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->horizontalLayout->addStretch(1);
 
     refresh();
     setStyleSheet(loadScaledStyleSheet(QStringLiteral(":/voiceList.css")));
@@ -46,6 +55,69 @@ VoiceList::VoiceList(QWidget *parent)
 VoiceList::~VoiceList()
 {
     delete ui;
+}
+
+void VoiceList::setSaveFolder(const QString &folder)
+{
+    m_saveFolder = folder;
+    refreshPresence();
+}
+
+void VoiceList::refreshPresence()
+{
+    QListWidget *list = ui->FileListWidget;
+    for (int i = 0; i < list->count() && i < m_rows.size(); ++i) {
+        if (auto *row = qobject_cast<audioItem *>(list->itemWidget(list->item(i)))) {
+            const QString path = m_rows.at(i).pathIn(m_saveFolder);
+            row->setMissing(!QFileInfo::exists(path), path);
+        }
+    }
+}
+
+void VoiceList::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A file may have gone while the window was hidden.
+    refreshPresence();
+}
+
+void VoiceList::layOutColumns()
+{
+    QListWidget *list = ui->FileListWidget;
+    QLabel *const headers[] = {ui->labelAudioName, ui->labelAudioLength, ui->labelAudioSize,
+                               ui->labelBirthTime, ui->labelOperator};
+    ui->labelAudioName->ensurePolished();
+    const QFontMetrics metrics = ui->labelAudioName->fontMetrics();
+    const int pad = FormScaler::scaled(16, uiScale);
+    const auto widest = [&](QLabel *header, QString sample, QString RecordingEntry::*member) {
+        int width = qMax(metrics.horizontalAdvance(header->text()), metrics.horizontalAdvance(sample));
+        for (const RecordingEntry &entry : qAsConst(m_rows))
+            width = qMax(width, metrics.horizontalAdvance(entry.*member));
+        return width + pad;
+    };
+    const int length = widest(ui->labelAudioLength, QStringLiteral("00:00:00"), &RecordingEntry::audioLength);
+    const int size = widest(ui->labelAudioSize, QStringLiteral("000.00MB"), &RecordingEntry::size);
+    const int date = widest(ui->labelBirthTime, QStringLiteral("0000-00-00 00:00:00"), &RecordingEntry::date);
+    // Three buttons of the row's form and their spacing, with room around.
+    const int buttons =
+        qMax(metrics.horizontalAdvance(ui->labelOperator->text()) + pad,
+             3 * FormScaler::scaled(20, uiScale) + 2 * FormScaler::scaled(6, uiScale) + 2 * pad);
+    const int room = list->viewport()->width();
+    const int name = qMax(room - length - size - date - buttons,
+                          metrics.horizontalAdvance(ui->labelAudioName->text()) + pad);
+    const QVector<int> columns{name, length, size, date, buttons};
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    for (int i = 0; i < 5; ++i)
+        headers[i]->setFixedWidth(columns.at(i));
+    const QSize rowSize(name + length + size + date + buttons, audioItem::formSize().height());
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        item->setSizeHint(rowSize);
+        if (auto *row = qobject_cast<audioItem *>(list->itemWidget(item)))
+            row->setColumnWidths(m_columns);
+    }
 }
 
 void VoiceList::setCatalogue(RecordingCatalogue *catalogue)
@@ -79,6 +151,8 @@ void VoiceList::refresh()
         item->setSizeHint(rowSize);
         ui->FileListWidget->addItem(item);
     }
+    m_columns.clear();
+    layOutColumns();
     makeRows(0, qMin(m_rows.size(), kRowsMadeAtOnce) - 1);
     ui->FileListWidget->setUpdatesEnabled(true);
 }
@@ -96,18 +170,21 @@ void VoiceList::makeRows(int first, int last)
         if (list->itemWidget(item))
             continue;
         const RecordingEntry &entry = m_rows.at(i);
-        auto *row = new audioItem(entry.fileName, entry.audioLength, entry.size, entry.date, nullptr);
+        auto *row = new audioItem(entry, nullptr);
+        row->setColumnWidths(m_columns);
+        const QString path = entry.pathIn(m_saveFolder);
+        row->setMissing(!QFileInfo::exists(path), path);
         connect(row, &audioItem::signal_openDir, this, &VoiceList::signal_openDir);
         connect(row, &audioItem::signal_deleteFile, this, &VoiceList::signal_deleteFile);
         connect(row, &audioItem::signal_play, this, &VoiceList::signal_play);
         // The view places the row. Without this, showing a QDialog centres it
         // over a window, which walks all top-level widgets for every row.
         row->setAttribute(Qt::WA_Moved);
-        // The row's buttons are for the mouse: they take no focus, so that a
-        // click selects no row of the list.
+        // A click on a row's button selects no row of the list: the buttons
+        // take the focus from the keyboard (Tab) only, and show it.
         row->setFocusPolicy(Qt::NoFocus);
         for (QWidget *child : row->findChildren<QWidget *>())
-            child->setFocusPolicy(Qt::NoFocus);
+            child->setFocusPolicy(qobject_cast<QPushButton *>(child) ? Qt::TabFocus : Qt::NoFocus);
         list->setItemWidget(item, row);
     }
     list->verticalScrollBar()->setValue(standing);
@@ -130,7 +207,9 @@ void VoiceList::makeVisibleRows()
 bool VoiceList::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->FileListWidget->viewport() &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        layOutColumns();
         makeVisibleRows();
+    }
     return QWidget::eventFilter(watched, event);
 }

@@ -2,16 +2,26 @@
 
 #include "ui_audioItem.h"
 
+#include "FormScaler.h"
 #include "LabelElider.h"
 #include "UiScale.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+
+#include <cmath>
 
 audioItem::audioItem(QString fileName, QString audioLength, QString size, QString date, QWidget *parent)
-    : QDialog(parent), ui(new Ui::audioItem), m_fileName(fileName)
+    : audioItem(RecordingEntry{fileName, size, date, audioLength}, parent)
+{
+}
+
+audioItem::audioItem(const RecordingEntry &entry, QWidget *parent)
+    : QDialog(parent), ui(new Ui::audioItem), m_fileName(entry.fileName), m_folder(entry.folder)
 {
     ui->setupUi(this);
+    FormScaler::scale(this, uiScale);
     // Every row carries the same sheet: it is read and scaled once.
     static QString sheet;
     static float sheetScale = 0;
@@ -21,17 +31,20 @@ audioItem::audioItem(QString fileName, QString audioLength, QString size, QStrin
     }
     setStyleSheet(sheet);
 
-    // At a larger scale the texts can outgrow their columns: each column
-    // keeps its share of the row and ends its own text with "…" (the whole
-    // text is the tool tip), instead of pushing the next column aside.
-    LabelElider::apply(ui->labelFileName, fileName);
-    LabelElider::apply(ui->labelFileSize, size);
-    LabelElider::apply(ui->labelFileTime, date);
-    LabelElider::apply(ui->labelAudioLength, audioLength);
+    // Only the name may be cut: it ends with "…" and shows whole as its tool
+    // tip. The other columns are made wide enough by the list.
+    LabelElider::apply(ui->labelFileName, entry.fileName);
+    ui->labelFileSize->setText(entry.size);
+    ui->labelFileTime->setText(entry.date);
+    ui->labelAudioLength->setText(entry.audioLength);
 
-    connect(ui->btnOpenDir, &QPushButton::clicked, this, [this] { emit signal_openDir(); });
-    connect(ui->btnDelete, &QPushButton::clicked, this, [this] { emit signal_deleteFile(m_fileName); });
-    connect(ui->btnPlay, &QPushButton::clicked, this, [this] { emit signal_play(m_fileName); });
+    connect(ui->btnOpenDir, &QPushButton::clicked, this, [this] { emit signal_openDir(m_folder); });
+    connect(ui->btnDelete, &QPushButton::clicked, this,
+            [this] { emit signal_deleteFile(m_fileName, m_folder); });
+    connect(ui->btnPlay, &QPushButton::clicked, this, [this] { emit signal_play(m_fileName, m_folder); });
+    ui->btnPlay->setToolTip(tr("播放"));
+    ui->btnOpenDir->setToolTip(tr("打开所在文件夹"));
+    ui->btnDelete->setToolTip(tr("删除"));
 }
 
 audioItem::~audioItem()
@@ -41,11 +54,38 @@ audioItem::~audioItem()
 
 QSize audioItem::formSize()
 {
-    static const QSize size = [] {
+    static QSize size;
+    static float sizeScale = 0;
+    if (sizeScale != uiScale) {
         QDialog form;
         Ui::audioItem layout;
         layout.setupUi(&form);
-        return form.size();
-    }();
+        FormScaler::scale(&form, uiScale);
+        size = form.size();
+        sizeScale = uiScale;
+    }
     return size;
+}
+
+void audioItem::setColumnWidths(const QVector<int> &widths)
+{
+    QWidget *const columns[] = {ui->labelFileName, ui->labelAudioLength, ui->labelFileSize, ui->labelFileTime,
+                                ui->frame_2};
+    for (int i = 0; i < 5 && i < widths.size(); ++i)
+        columns[i]->setFixedWidth(widths.at(i));
+}
+
+void audioItem::setMissing(bool missing, const QString &path)
+{
+    if (missing == m_missing && (!missing || toolTip().contains(path)))
+        return;
+    m_missing = missing;
+    setToolTip(missing ? tr("录音文件已不存在：%1").arg(path) : QString());
+    // The sheet greys the texts of a row whose property says so.
+    setProperty("missing", missing);
+    for (QLabel *label : findChildren<QLabel *>()) {
+        label->style()->unpolish(label);
+        label->style()->polish(label);
+        label->update();
+    }
 }

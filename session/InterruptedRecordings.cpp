@@ -291,7 +291,7 @@ void InterruptedRecordings::onJoined(SegmentJoiner::Outcome outcome)
     }
     const QString path = m_joiner->writtenPath();
     const qint64 lengthMs = Mp3Frames::extent(path).durationMs;
-    m_catalogue->append(path, RecordingSession::elapsedText(lengthMs));
+    m_catalogue->append(path, RecordingSession::elapsedText(lengthMs), m_job->folder->note().start);
     m_recovered << path;
     log(QStringLiteral("recovered %1 (%2 ms)").arg(path).arg(lengthMs));
     // The file holds every frame of the segments: they, and what this

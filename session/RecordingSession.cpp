@@ -100,6 +100,7 @@ void RecordingSession::start(int audioSource, int bitRate, const QString &saveFo
     const QDateTime started = Clock::now();
     const QString fileName = started.toString(QStringLiteral("hh_mm_ss")) + QStringLiteral(".mp3");
     m_outputPath = saveFolder + fileName;
+    m_started = started;
     RecordingFolder::Note note;
     note.start = started;
     note.bitRate = bitRate;
@@ -357,7 +358,7 @@ void RecordingSession::onRecordingFinished()
     // Only a file that is really on disk is entered, under the name the
     // engine wrote (which carries a counter when the name was taken).
     if (!path.isEmpty())
-        m_catalogue->append(path, elapsedText(length));
+        m_catalogue->append(path, elapsedText(length), m_started);
     if (outcome == SegmentJoiner::Failed) {
         // The segments with audio stay, and their note names them: the next
         // start finishes them.

@@ -2,6 +2,7 @@
 
 #include "RecordState.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -152,6 +153,8 @@ private:
     // Why the capture ended by itself, when it did.
     QString m_failure;
     QString m_outputPath;
+    // The clock's time of the start request: the recording's date.
+    QDateTime m_started;
     qint64 m_finishedRunsMs = 0;
     qint64 m_runStartMs = -1; // steady count at the running capture's start; -1: none runs
     qint64 m_lastShownSecond = -1;

@@ -40,6 +40,26 @@ void QToolTipWidget::setBtnOpera2(QString text, bool visible)
     ui->btnOpera2->setVisible(visible);
 }
 
+void QToolTipWidget::setEnterButton(int button)
+{
+    m_enterButton = button;
+}
+
+void QToolTipWidget::onEnter()
+{
+    QPushButton *pressed = nullptr;
+    if (m_enterButton != 0) {
+        if (ui->btnOpera1->hasFocus() || ui->btnOpera2->hasFocus())
+            pressed = ui->btnOpera1->hasFocus() ? ui->btnOpera1 : ui->btnOpera2;
+        else
+            pressed = m_enterButton == 1 ? ui->btnOpera1 : ui->btnOpera2;
+    }
+    if (pressed && pressed->isVisible())
+        pressed->click();
+    else
+        QBaseDialog::onEnter();
+}
+
 void QToolTipWidget::onBtnOpera1()
 {
     emit signal_opera1();

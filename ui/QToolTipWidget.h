@@ -20,6 +20,13 @@ public:
     void setTipText2(QString text, int alignment);
     void setBtnOpera1(QString text, bool visible);
     void setBtnOpera2(QString text, bool visible);
+    // The button Return presses: 1 or 2, or 0 for none, when Return only
+    // accepts the dialog (the default). With one chosen, Return presses the
+    // operation button that has the keyboard focus, else the chosen one. Esc
+    // always rejects the dialog without a signal.
+    void setEnterButton(int button);
+
+    void onEnter() override;
 
 signals:
     void signal_opera1();
@@ -31,4 +38,5 @@ public slots:
 
 private:
     Ui::QToolTipWidget *ui;
+    int m_enterButton = 0;
 };

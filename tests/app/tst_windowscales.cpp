@@ -107,19 +107,40 @@ void TestWindowScales::mainWindow()
 
 void TestWindowScales::recordingsList()
 {
+    // Rows as a user gathers them: recordings in a long folder chosen later,
+    // one whose file has gone since, a long hour count, a large file and a
+    // name far wider than its column (cut on purpose, whole as tool tip).
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    const QString deep =
+        dir.filePath(QString::fromUtf8("一个很长的文件夹名称/会议 录音 2026 年 第四季度/archive"));
+    QVERIFY(QDir().mkpath(deep));
     RecordingCatalogue catalogue(dir.filePath(QStringLiteral("Brevane.json")));
-    for (const char *name : {"09_05_31.mp3", "10_15_00.mp3", "21_40_12.mp3"}) {
-        QFile file(dir.filePath(QLatin1String(name)));
+    const QDateTime start(QDate(2026, 12, 12), QTime(9, 5, 31));
+    struct Row
+    {
+        const char *name;
+        qint64 bytes;
+        const char *length;
+        bool keep;
+    };
+    const Row rows[] = {{"09_05_31.mp3", 123456789, "12:34:56", true},
+                        {"10_15_00.mp3", 5000, "00:00:01", false},
+                        {"21_40_12.mp3", 999999999, "123:59:59", true},
+                        {"季度总结会议 产品部 市场部 全体成员 第二部分.mp3", 1234567, "01:02:03", true}};
+    int i = 0;
+    for (const Row &row : rows) {
+        QFile file(deep + QLatin1Char('/') + QString::fromUtf8(row.name));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(123456789, 'x'));
+        QVERIFY(file.resize(row.bytes));
         file.close();
-        catalogue.append(file.fileName(), QStringLiteral("12:34:56"));
+        catalogue.append(file.fileName(), QLatin1String(row.length), start.addSecs(3600 * i++));
+        if (!row.keep)
+            QVERIFY(file.remove());
     }
     std::unique_ptr<VoiceList> w(new VoiceList);
     w->setCatalogue(&catalogue);
-    check(w.get(), QStringLiteral("list"));
+    check(w.get(), QStringLiteral("list"), {QStringLiteral("labelFileName")});
 }
 
 void TestWindowScales::taskDialog()

@@ -60,6 +60,8 @@ private slots:
     void sizeText();
     void entryOfRealFile();
     void entryOfMissingFile();
+    void entryDateIsTheStart();
+    void entriesOfBothForms();
 
     void appendAndRemoveRewriteTheFile();
     void removeTakesEveryEntryOfThatName();
@@ -129,6 +131,27 @@ void TestRecordingCatalogue::writtenForm_data()
                       "        \"date\": \"\",\n"
                       "        \"fileName\": \"say \\\"hi\\\"\\\\\\t\xe5\xbd\x95\xe9\x9f\xb3.mp3\",\n"
                       "        \"size\": \"0.00MB\"\n"
+                      "    }\n"
+                      "]\n");
+    // An entry that knows its folder has a fifth key, in the same key order;
+    // one of the four-key form beside it keeps its four keys.
+    QTest::newRow("with and without a folder")
+        << QVector<RecordingEntry>{{"01_00_00.mp3", "0.00MB", "", "00:00:00"},
+                                   {"02_00_00.mp3", "12.35MB", "2024-03-06 02:00:01", "01:02:03",
+                                    QString::fromUtf8("/home/a/录音 \"x\"")}}
+        << QByteArray("[\n"
+                      "    {\n"
+                      "        \"audioLength\": \"00:00:00\",\n"
+                      "        \"date\": \"\",\n"
+                      "        \"fileName\": \"01_00_00.mp3\",\n"
+                      "        \"size\": \"0.00MB\"\n"
+                      "    },\n"
+                      "    {\n"
+                      "        \"audioLength\": \"01:02:03\",\n"
+                      "        \"date\": \"2024-03-06 02:00:01\",\n"
+                      "        \"fileName\": \"02_00_00.mp3\",\n"
+                      "        \"folder\": \"/home/a/\xe5\xbd\x95\xe9\x9f\xb3 \\\"x\\\"\",\n"
+                      "        \"size\": \"12.35MB\"\n"
                       "    }\n"
                       "]\n");
 }
@@ -205,7 +228,52 @@ void TestRecordingCatalogue::entryOfMissingFile()
 {
     const RecordingEntry entry =
         RecordingCatalogue::entryFor(m_dir->path() + QStringLiteral("/gone.mp3"), QStringLiteral("00:00:04"));
-    QCOMPARE(entry, (RecordingEntry{"gone.mp3", "0.00MB", "", "00:00:04"}));
+    QCOMPARE(entry,
+             (RecordingEntry{"gone.mp3", "0.00MB", "", "00:00:04", QDir::toNativeSeparators(m_dir->path())}));
+}
+
+void TestRecordingCatalogue::entryDateIsTheStart()
+{
+    // The file of a recording with pauses is made at its end; the entry's
+    // date is the start it is given, not the file's birth.
+    const QString path = makeRecording(m_dir->path(), QStringLiteral("23_59_58.mp3"), 1000);
+    const QDateTime started(QDate(2024, 12, 31), QTime(23, 59, 58));
+    RecordingCatalogue catalogue(catalogueFile());
+    catalogue.load();
+    const RecordingEntry entry = catalogue.append(path, QStringLiteral("00:10:00"), started);
+    QCOMPARE(entry.date, QStringLiteral("2024-12-31 23:59:58"));
+    QCOMPARE(entry.folder, QDir::toNativeSeparators(m_dir->path()));
+    QCOMPARE(RecordingCatalogue::readEntries(catalogueFile()), QVector<RecordingEntry>{entry});
+}
+
+void TestRecordingCatalogue::entriesOfBothForms()
+{
+    // An entry of the four-key form is in the current save folder; one with
+    // a folder is there, whatever the save folder is now.
+    const QString older = m_dir->path() + QStringLiteral("/older");
+    const QString current = m_dir->path() + QStringLiteral("/current/");
+    const RecordingEntry old{"10_00_00.mp3", "0.10MB", "2024-01-01 10:00:00", "00:00:10"};
+    const RecordingEntry there{"10_00_00.mp3", "0.20MB", "2024-01-02 10:00:00", "00:00:20", older};
+    const RecordingEntry other{"11_00_00.mp3", "0.30MB", "2024-01-03 11:00:00", "00:00:30", older};
+    writeBytes(catalogueFile(), RecordingCatalogue::writtenForm({old, there, other, old}));
+    RecordingCatalogue catalogue(catalogueFile());
+    catalogue.load();
+    QCOMPARE(catalogue.entries(), (QVector<RecordingEntry>{old, there, other, old}));
+    QCOMPARE(old.pathIn(current), current + QStringLiteral("10_00_00.mp3"));
+    QCOMPARE(there.pathIn(current), older + QStringLiteral("/10_00_00.mp3"));
+
+    // The same name in another folder is another recording.
+    QSignalSpy changed(&catalogue, &RecordingCatalogue::entriesChanged);
+    QCOMPARE(catalogue.removeEntriesOf(older + QStringLiteral("//10_00_00.mp3"), current), 1);
+    QCOMPARE(catalogue.entries(), (QVector<RecordingEntry>{old, other, old}));
+    QCOMPARE(catalogue.removeEntriesOf(current + QStringLiteral("10_00_00.mp3"), current), 2);
+    QCOMPARE(catalogue.entries(), QVector<RecordingEntry>{other});
+    QCOMPARE(RecordingCatalogue::readEntries(catalogueFile()), QVector<RecordingEntry>{other});
+    QCOMPARE(changed.size(), 2);
+    // The four-key entries went; the file holds the five-key one as written.
+    QCOMPARE(fileBytes(catalogueFile()), RecordingCatalogue::writtenForm({other}));
+    QCOMPARE(catalogue.removeEntriesOf(current + QStringLiteral("11_00_00.mp3"), current), 0);
+    QCOMPARE(changed.size(), 2);
 }
 
 void TestRecordingCatalogue::appendAndRemoveRewriteTheFile()

@@ -65,7 +65,8 @@ private slots:
     void deleteFromARowDropsIt();
     void anotherCatalogueReplacesTheRows();
     void longCatalogueRowsAppearAsScrolledTo();
-    void textsTooWideForTheirColumnEndInAnEllipsis();
+    void textsFitTheirColumnsOnlyTheNameIsCut_data();
+    void textsFitTheirColumnsOnlyTheNameIsCut();
     void escapeAndCloseHide();
     void dragsWithLeftButtonOnly();
     void screenshots_data();
@@ -361,24 +362,58 @@ void TestVoiceList::longCatalogueRowsAppearAsScrolledTo()
     QCOMPARE(play.first().first().toString(), QStringLiteral("rec000.mp3"));
 }
 
-void TestVoiceList::textsTooWideForTheirColumnEndInAnEllipsis()
+void TestVoiceList::textsFitTheirColumnsOnlyTheNameIsCut_data()
 {
-    // At a larger scale only the fonts grow: a date too wide for its column
-    // ends in "…" and keeps the whole text as its tool tip, and the columns
-    // keep their places under the headers.
-    uiScale = 1.5f;
-    writeCatalogue({{"10_00_00.mp3", "0.10MB", "2024-01-01 10:00:00", "00:00:10"}});
+    QTest::addColumn<float>("scale");
+    QTest::newRow("1.0") << 1.0f;
+    QTest::newRow("1.5") << 1.5f;
+    QTest::newRow("2.0") << 2.0f;
+}
+
+void TestVoiceList::textsFitTheirColumnsOnlyTheNameIsCut()
+{
+    // At every scale the window grows with the fonts: every column is as
+    // wide as its texts, under its header; only a name wider than what is
+    // left ends in "…", with the whole name as its tool tip.
+    QFETCH(float, scale);
+    uiScale = scale;
+    const QString longName = QString::fromUtf8("第三季度产品规划会议 全体成员 第二部分 补充讨论.mp3");
+    writeCatalogue({{"10_00_00.mp3", "1234.57MB", "2024-01-01 10:00:00", "123:00:10"},
+                    {longName, "0.10MB", "2024-01-02 10:00:00", "00:00:10"}});
     VoiceList list;
     list.setCatalogue(m_catalogue.data());
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
-    QWidget *row = rowAt(list, 0);
-    auto *date = row->findChild<QLabel *>(QStringLiteral("labelFileTime"));
-    QTRY_VERIFY(date->text().endsWith(QChar(0x2026)));
-    QCOMPARE(date->toolTip(), QStringLiteral("2024-01-01 10:00:00"));
-    QVERIFY(date->fontMetrics().horizontalAdvance(date->text()) <= date->width());
-    auto *size = row->findChild<QLabel *>(QStringLiteral("labelFileSize"));
-    QVERIFY(size->geometry().right() < date->geometry().left() + 1);
+    QCOMPARE(list.width(), qRound(608 * scale));
+
+    const char *const cells[] = {"labelFileName", "labelAudioLength", "labelFileSize", "labelFileTime"};
+    const char *const headers[] = {"labelAudioName", "labelAudioLength", "labelAudioSize", "labelBirthTime"};
+    for (int r = 0; r < 2; ++r) {
+        QWidget *row = rowAt(list, r);
+        for (int c = 0; c < 4; ++c) {
+            auto *label = row->findChild<QLabel *>(QLatin1String(cells[c]));
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                     cells[c]);
+            // The cell starts and ends where its header does.
+            auto *header = list.findChild<QWidget *>(QStringLiteral("frameText"))
+                               ->findChild<QLabel *>(QLatin1String(headers[c]));
+            QVERIFY2(qAbs(label->mapTo(&list, QPoint()).x() - header->mapTo(&list, QPoint()).x()) <= 1,
+                     cells[c]);
+            QCOMPARE(label->width(), header->width());
+            if (c > 0) {
+                QVERIFY2(!label->text().contains(QChar(0x2026)), qPrintable(label->text()));
+                QVERIFY(label->toolTip().isEmpty());
+            }
+        }
+    }
+    QCOMPARE(rowAt(list, 1)->findChild<QLabel *>(QStringLiteral("labelFileTime"))->text(),
+             QStringLiteral("2024-01-01 10:00:00"));
+    QCOMPARE(rowAt(list, 1)->findChild<QLabel *>(QStringLiteral("labelFileSize"))->text(),
+             QStringLiteral("1234.57MB"));
+    auto *name = rowAt(list, 0)->findChild<QLabel *>(QStringLiteral("labelFileName"));
+    QVERIFY2(name->text().endsWith(QChar(0x2026)), qPrintable(name->text()));
+    QCOMPARE(name->toolTip(), longName);
+    QCOMPARE(cell(rowAt(list, 1), "labelFileName"), QStringLiteral("10_00_00.mp3"));
 }
 
 void TestVoiceList::escapeAndCloseHide()

@@ -1,0 +1,467 @@
+// The recordings list wired to the main window: rows that act on their own
+// file wherever it was saved, the delete that asks first, and the user's
+// choices kept across starts.
+#include "Brevane.h"
+#include "BrevaneProbe.h"
+#include "FloatWidget.h"
+#include "Platform.h"
+#include "QToolTipWidget.h"
+#include "RecordingCatalogue.h"
+#include "TestSupport.h"
+#include "UrlRecorder.h"
+#include "VoiceList.h"
+#include "XDisplay.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMap>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    file.write(bytes);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file under root with its content.
+QMap<QString, QByteArray> snapshot(const QString &root)
+{
+    QMap<QString, QByteArray> result;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        result.insert(QDir(root).relativeFilePath(path), fileBytes(path));
+    }
+    return result;
+}
+
+QListWidget *rowsOf(VoiceList *list)
+{
+    return list->findChild<QListWidget *>(QStringLiteral("FileListWidget"));
+}
+
+QWidget *rowAt(VoiceList *list, int index)
+{
+    QListWidget *rows = rowsOf(list);
+    return rows->itemWidget(rows->item(index));
+}
+
+QPushButton *button(QWidget *row, const char *name)
+{
+    return row->findChild<QPushButton *>(QLatin1String(name));
+}
+
+QString tipText2(QToolTipWidget *prompt)
+{
+    return prompt->findChild<QLabel *>(QStringLiteral("labelTipText2"))->text();
+}
+
+QString defaultSaveFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+           QStringLiteral("/ZeltoAudioRecord/");
+}
+
+// Answers the next folder dialog with the folder, typed as a user would.
+void answerFolderDialog(const QString &folder)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, folder] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(folder);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    timer->start();
+}
+
+// Stands in for the desktop's folder opener (xdg-open) while it lives: the
+// URL it is handed is noted in a file.
+class FolderOpener
+{
+public:
+    explicit FolderOpener(const QString &dir)
+        : m_note(dir + QStringLiteral("/opened.txt")), m_path(qgetenv("PATH"))
+    {
+        QDir().mkpath(dir);
+        QFile::remove(m_note);
+        QFile script(dir + QStringLiteral("/xdg-open"));
+        if (script.open(QIODevice::WriteOnly))
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(m_note).toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        qputenv("PATH", dir.toLocal8Bit() + ':' + m_path);
+    }
+    ~FolderOpener() { qputenv("PATH", m_path); }
+    FolderOpener(const FolderOpener &) = delete;
+    FolderOpener &operator=(const FolderOpener &) = delete;
+
+    // The folder it was asked to open; empty until it was.
+    QString opened() const { return QUrl(QString::fromUtf8(fileBytes(m_note))).toLocalFile(); }
+
+private:
+    QString m_note;
+    QByteArray m_path;
+};
+
+} // namespace
+
+class TestBrevaneList : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir appDir;
+    QString root = QString::fromLocal8Bit(qgetenv("QUELLIN_TEST_ROOT"));
+    QString catalogueFile() const { return appDir.filePath(QStringLiteral("Brevane.json")); }
+
+    // The list window of the main window, shown by its button.
+    VoiceList *showList(Brevane &w)
+    {
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            return nullptr;
+        child<QPushButton>(w, "btnVoiceList")->click();
+        VoiceList *list = topLevel<VoiceList>(true);
+        return list && QTest::qWaitForWindowExposed(list) ? list : nullptr;
+    }
+
+    // A real key press on the prompt, through the display.
+    static void pressOn(QWidget *window, const char *key)
+    {
+        XDisplay::press(QString::number(window->winId()), QLatin1String(key));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(appDir.isValid());
+        Platform::setApplicationDirForTesting(appDir.path());
+        QVERIFY(!root.isEmpty());
+    }
+
+    // Every case starts as a first start: nothing remembered.
+    void init()
+    {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quellin"),
+                        QStringLiteral("Quellin"));
+        store.clear();
+        store.sync();
+        QFile::remove(catalogueFile());
+    }
+
+    void rowsActOnTheirOwnFile_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("present");
+        // The list shows the newest first: the entry of the four-key form
+        // (in the current save folder), the gone file, the same name in the
+        // new and in the old folder.
+        QTest::newRow("old folder") << 3 << "old"
+                                    << "09_05_31.mp3" << true;
+        QTest::newRow("new folder") << 2 << "new"
+                                    << "09_05_31.mp3" << true;
+        QTest::newRow("file gone") << 1 << "old"
+                                   << "10_00_00.mp3" << false;
+        QTest::newRow("entry without its folder") << 0 << "new"
+                                                  << "11_00_00.mp3" << true;
+    }
+
+    // Recordings made before and after a change of the save folder: each
+    // row's play, open folder and delete reach its own file, or tell the user.
+    void rowsActOnTheirOwnFile()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(bool, present);
+
+        QTemporaryDir scratch(root + QStringLiteral("/rows-XXXXXX"));
+        QVERIFY(scratch.isValid());
+        const QString oldFolder = scratch.filePath(QStringLiteral("old folder"));
+        const QString newFolder = scratch.filePath(QString::fromUtf8("new 录音"));
+        QVERIFY(QDir().mkpath(oldFolder) && QDir().mkpath(newFolder));
+        writeBytes(oldFolder + QStringLiteral("/09_05_31.mp3"), "old take");
+        writeBytes(newFolder + QStringLiteral("/09_05_31.mp3"), "new take");
+        writeBytes(newFolder + QStringLiteral("/11_00_00.mp3"), "four-key take");
+        const QVector<RecordingEntry> entries{
+            {"09_05_31.mp3", "0.00MB", "2026-12-10 09:05:31", "00:00:08", oldFolder},
+            {"09_05_31.mp3", "0.00MB", "2026-12-11 09:05:31", "00:00:08", newFolder},
+            {"10_00_00.mp3", "0.00MB", "2026-12-11 10:00:00", "00:00:01", oldFolder},
+            {"11_00_00.mp3", "0.00MB", "2026-12-12 11:00:00", "00:00:13"}};
+        writeBytes(catalogueFile(), RecordingCatalogue::writtenForm(entries));
+        const QString dir = folder == QLatin1String("old") ? oldFolder : newFolder;
+        const QString path = dir + QLatin1Char('/') + name;
+
+        Brevane w;
+        w.setSaveFolder(newFolder);
+        VoiceList *list = showList(w);
+        QVERIFY(list);
+        QCOMPARE(rowsOf(list)->count(), 4);
+        QWidget *item = rowAt(list, row);
+        QVERIFY(item);
+        QCOMPARE(item->findChild<QLabel *>(QStringLiteral("labelFileName"))->text(), name);
+
+        // A row whose file is gone is greyed and says why.
+        const QColor text =
+            item->findChild<QLabel *>(QStringLiteral("labelFileTime"))->palette().color(QPalette::WindowText);
+        const QColor normal = rowAt(list, 2)
+                                  ->findChild<QLabel *>(QStringLiteral("labelFileTime"))
+                                  ->palette()
+                                  .color(QPalette::WindowText);
+        QCOMPARE(text == normal, present);
+        QCOMPARE(item->toolTip().contains(QStringLiteral("不存在")), !present);
+        if (!present)
+            QVERIFY2(item->toolTip().contains(path), qPrintable(item->toolTip()));
+
+        // Play hands that file to the desktop, or tells the user.
+        {
+            UrlRecorder player;
+            QTest::mouseClick(button(item, "btnPlay"), Qt::LeftButton);
+            QToolTipWidget *notice = promptTitled<QToolTipWidget>(QStringLiteral("无法播放录音"));
+            if (present) {
+                QCOMPARE(player.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
+                QVERIFY(!notice);
+            } else {
+                QVERIFY(player.urls.isEmpty());
+                QVERIFY(notice);
+                QVERIFY2(tipText2(notice).contains(path), qPrintable(tipText2(notice)));
+                notice->close();
+            }
+        }
+
+        // Open folder opens the row's folder.
+        {
+            FolderOpener opener(scratch.filePath(QStringLiteral("opener")));
+            QTest::mouseClick(button(item, "btnOpenDir"), Qt::LeftButton);
+            QTRY_VERIFY(!opener.opened().isEmpty());
+            QCOMPARE(QDir::cleanPath(opener.opened()), QDir::cleanPath(dir));
+        }
+
+        // Delete, once confirmed, removes that file and its entry only.
+        const QMap<QString, QByteArray> before = snapshot(scratch.path());
+        QTest::mouseClick(button(item, "btnDelete"), Qt::LeftButton);
+        auto *prompt = topLevel<QToolTipWidget>(true);
+        QVERIFY(prompt);
+        QCOMPARE(tipText2(prompt), QStringLiteral("确定删除 %1 吗？").arg(name));
+        QTest::mouseClick(button(prompt, "btnOpera2"), Qt::LeftButton);
+        QTRY_VERIFY(!prompt->isVisible());
+
+        QVERIFY(!QFileInfo::exists(path));
+        QMap<QString, QByteArray> expected = before;
+        expected.remove(QDir(scratch.path()).relativeFilePath(path));
+        QCOMPARE(snapshot(scratch.path()), expected);
+        QVector<RecordingEntry> left = entries;
+        left.removeAt(3 - row);
+        QCOMPARE(RecordingCatalogue::readEntries(catalogueFile()), left);
+        QCOMPARE(rowsOf(list)->count(), 3);
+        QVERIFY(!promptTitled<QToolTipWidget>(QStringLiteral("提示")));
+    }
+
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("Esc cancels") << "Escape" << false;
+        QTest::newRow("取消 cancels") << "btnOpera1" << false;
+        QTest::newRow("closed cancels") << "btnClose" << false;
+        QTest::newRow("Return confirms") << "Return" << true;
+        QTest::newRow("确定 confirms") << "btnOpera2" << true;
+        // Return presses the button the user moved the focus to.
+        QTest::newRow("Return on 取消 cancels") << "Tab to btnOpera1, Return" << false;
+    }
+
+    void deleteAsksFirst()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, removed);
+        QTemporaryDir save(root + QStringLiteral("/ask-XXXXXX"));
+        QVERIFY(save.isValid());
+        const QString file = save.filePath(QStringLiteral("08_00_00.mp3"));
+        writeBytes(file, "take");
+        RecordingCatalogue catalogue(catalogueFile());
+        catalogue.load();
+        catalogue.append(file, QStringLiteral("00:00:05"));
+
+        Brevane w;
+        w.setSaveFolder(save.path());
+        VoiceList *list = showList(w);
+        QVERIFY(list);
+        QCOMPARE(rowsOf(list)->count(), 1);
+        QTest::mouseClick(button(rowAt(list, 0), "btnDelete"), Qt::LeftButton);
+
+        // Nothing is gone while the question is open.
+        auto *prompt = topLevel<QToolTipWidget>(true);
+        QVERIFY(prompt);
+        QVERIFY(QTest::qWaitForWindowExposed(prompt));
+        QCOMPARE(prompt->findChild<QLabel *>(QStringLiteral("labelTipText1"))->text(),
+                 QStringLiteral("删除录音"));
+        QCOMPARE(tipText2(prompt), QStringLiteral("确定删除 08_00_00.mp3 吗？"));
+        QCOMPARE(button(prompt, "btnOpera1")->text(), QStringLiteral("取消"));
+        QCOMPARE(button(prompt, "btnOpera2")->text(), QStringLiteral("确定"));
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(rowsOf(list)->count(), 1);
+        QVERIFY(!XDisplay::screenshot(prompt->frameGeometry(), QStringLiteral("list"),
+                                      QStringLiteral("delete-prompt"))
+                     .isEmpty());
+
+        if (answer == QLatin1String("Escape") || answer == QLatin1String("Return")) {
+            pressOn(prompt, answer.toLatin1().constData());
+        } else if (answer.startsWith(QLatin1String("Tab"))) {
+            XDisplay::xdotool({"windowfocus", "--sync", QString::number(prompt->winId())});
+            QTRY_VERIFY(prompt->isActiveWindow());
+            for (int i = 0; i < 5 && !button(prompt, "btnOpera1")->hasFocus(); ++i) {
+                XDisplay::key(QStringLiteral("Tab"));
+                QTest::qWait(50);
+            }
+            QVERIFY(button(prompt, "btnOpera1")->hasFocus());
+            XDisplay::key(QStringLiteral("Return"));
+        } else {
+            QTest::mouseClick(button(prompt, answer.toLatin1().constData()), Qt::LeftButton);
+        }
+        QTRY_VERIFY(!prompt->isVisible());
+        QCOMPARE(QFileInfo::exists(file), !removed);
+        QCOMPARE(rowsOf(list)->count(), removed ? 0 : 1);
+        QCOMPARE(RecordingCatalogue::readEntries(catalogueFile()).size(), removed ? 0 : 1);
+    }
+
+    void fileThatCannotBeRemovedIsTold()
+    {
+        // A folder of the recording's name cannot be removed as a file: the
+        // user is told, the row and its entry stay.
+        QTemporaryDir save(root + QStringLiteral("/stuck-XXXXXX"));
+        QVERIFY(save.isValid());
+        const QString stuck = save.filePath(QStringLiteral("12_00_00.mp3"));
+        QVERIFY(QDir().mkpath(stuck));
+        writeBytes(stuck + QStringLiteral("/inside"), "x");
+        writeBytes(catalogueFile(), RecordingCatalogue::writtenForm(
+                                        {{"12_00_00.mp3", "0.00MB", "", "00:00:01", save.path()}}));
+        Brevane w;
+        VoiceList *list = showList(w);
+        QVERIFY(list);
+        QTest::mouseClick(button(rowAt(list, 0), "btnDelete"), Qt::LeftButton);
+        auto *prompt = topLevel<QToolTipWidget>(true);
+        QVERIFY(prompt);
+        pressOn(prompt, "Return");
+        QTRY_VERIFY(promptTitled<QToolTipWidget>(QStringLiteral("提示")));
+        QVERIFY(tipText2(promptTitled<QToolTipWidget>(QStringLiteral("提示")))
+                    .contains(QStringLiteral("12_00_00.mp3")));
+        QCOMPARE(fileBytes(stuck + QStringLiteral("/inside")), QByteArray("x"));
+        QCOMPARE(rowsOf(list)->count(), 1);
+        QCOMPARE(RecordingCatalogue::readEntries(catalogueFile()).size(), 1);
+    }
+
+    // The folder, source, quality and floating choice made in one run are
+    // there at the next start, and so are the choices taken back.
+    void choicesSurviveARestart()
+    {
+        QTemporaryDir kept(root + QStringLiteral("/kept-XXXXXX"));
+        QVERIFY(kept.isValid());
+        const QString chosen = kept.filePath(QString::fromUtf8("我的 录音"));
+        QVERIFY(QDir().mkpath(chosen));
+        {
+            Brevane w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCOMPARE(w.currentSaveFolder(), defaultSaveFolder());
+            answerFolderDialog(chosen);
+            QTest::mouseClick(child<QPushButton>(w, "btnChangeDir"), Qt::LeftButton);
+            QCOMPARE(w.currentSaveFolder(), chosen + QLatin1Char('/'));
+            // The selectors as a user changes them, with the keyboard.
+            QComboBox *source = child<QComboBox>(w, "comboboxVoiceFrom");
+            QTest::keyClick(source, Qt::Key_Down);
+            QTest::keyClick(source, Qt::Key_Down);
+            QCOMPARE(source->currentIndex(), 2);
+            QComboBox *quality = child<QComboBox>(w, "comboBoxQuality");
+            QTest::keyClick(quality, Qt::Key_Down);
+            QCOMPARE(quality->currentIndex(), 1);
+            QTest::mouseClick(child<QRadioButton>(w, "radioButtonYes"), Qt::LeftButton);
+            QVERIFY(topLevel<FloatWidget>()->isVisible());
+        }
+        {
+            Brevane w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCOMPARE(w.currentSaveFolder(), chosen + QLatin1Char('/'));
+            QCOMPARE(child<QLabel>(w, "labelPath")->toolTip(), chosen + QLatin1Char('/'));
+            QCOMPARE(child<QComboBox>(w, "comboboxVoiceFrom")->currentIndex(), 2);
+            QCOMPARE(child<QComboBox>(w, "comboBoxQuality")->currentIndex(), 1);
+            QVERIFY(child<QRadioButton>(w, "radioButtonYes")->isChecked());
+            QTRY_VERIFY(topLevel<FloatWidget>()->isVisible());
+            QVERIFY(!promptTitled<QToolTipWidget>(QStringLiteral("保存文件夹不存在")));
+
+            // Taken back: the floating window from its own menu.
+            emit topLevel<FloatWidget>()->signal_hideFloat();
+            QTest::keyClick(child<QComboBox>(w, "comboBoxQuality"), Qt::Key_Down);
+        }
+        {
+            Brevane w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCOMPARE(child<QComboBox>(w, "comboBoxQuality")->currentIndex(), 2);
+            QVERIFY(child<QRadioButton>(w, "radioButtonNo")->isChecked());
+            QTest::qWait(100);
+            QVERIFY(topLevel<FloatWidget>()->isHidden());
+            // A selector the program sets is not the user's choice.
+            child<QComboBox>(w, "comboboxVoiceFrom")->setCurrentIndex(0);
+        }
+        Brevane w;
+        QCOMPARE(child<QComboBox>(w, "comboboxVoiceFrom")->currentIndex(), 2);
+    }
+
+    void goneFolderFallsBackToTheDefault()
+    {
+        const QString gone = root + QStringLiteral("/gone folder");
+        QVERIFY(QDir().mkpath(gone));
+        {
+            Brevane w;
+            answerFolderDialog(gone);
+            w.slot_changeSaveDir();
+            QCOMPARE(w.currentSaveFolder(), gone + QLatin1Char('/'));
+        }
+        QVERIFY(QDir(gone).removeRecursively());
+        {
+            Brevane w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCOMPARE(w.currentSaveFolder(), defaultSaveFolder());
+            QTRY_VERIFY(promptTitled<QToolTipWidget>(QStringLiteral("保存文件夹不存在")));
+            const QString text = tipText2(promptTitled<QToolTipWidget>(QStringLiteral("保存文件夹不存在")));
+            QVERIFY2(text.contains(gone) && text.contains(QDir::toNativeSeparators(defaultSaveFolder())),
+                     qPrintable(text));
+            QVERIFY(!QFileInfo::exists(gone));
+        }
+        // Said once: the next start takes the default without a word.
+        Brevane w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(100);
+        QCOMPARE(w.currentSaveFolder(), defaultSaveFolder());
+        QVERIFY(!promptTitled<QToolTipWidget>(QStringLiteral("保存文件夹不存在")));
+    }
+};
+
+QTEST_MAIN(TestBrevaneList)
+#include "tst_brevanelist.moc"
