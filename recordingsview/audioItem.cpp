@@ -22,6 +22,12 @@ audioItem::audioItem(const RecordingEntry &entry, QWidget *parent)
 {
     ui->setupUi(this);
     FormScaler::scale(this, uiScale);
+    // Square buttons, their images as large as the form's, centred in the
+    // column.
+    for (QPushButton *button : {ui->btnPlay, ui->btnOpenDir, ui->btnDelete})
+        button->setFixedSize(button->minimumSize());
+    ui->horizontalLayout_3->insertStretch(0, 1);
+    ui->horizontalLayout_3->addStretch(1);
     // Every row carries the same sheet: it is read and scaled once.
     static QString sheet;
     static float sheetScale = 0;

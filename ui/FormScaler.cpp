@@ -25,6 +25,8 @@ void FormScaler::scaleWidget(QWidget *widget, float factor)
 {
     const QSize min = widget->minimumSize();
     const QSize max = widget->maximumSize();
+    // Taken first: a grown minimum enlarges the widget at once.
+    const QSize size = widget->size();
     const auto grow = [factor](int length, int none) {
         return length == none ? none : scaled(length, factor);
     };
@@ -32,7 +34,7 @@ void FormScaler::scaleWidget(QWidget *widget, float factor)
     widget->setMaximumSize(grow(max.width(), QWIDGETSIZE_MAX), grow(max.height(), QWIDGETSIZE_MAX));
     widget->setMinimumSize(grow(min.width(), 0), grow(min.height(), 0));
     if (!widget->isWindow() || widget->testAttribute(Qt::WA_Resized))
-        widget->resize(scaled(widget->width(), factor), scaled(widget->height(), factor));
+        widget->resize(scaled(size.width(), factor), scaled(size.height(), factor));
     if (QLayout *layout = widget->layout())
         scaleLayout(layout, factor);
 }

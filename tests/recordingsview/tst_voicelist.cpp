@@ -397,8 +397,12 @@ void TestVoiceList::textsFitTheirColumnsOnlyTheNameIsCut()
             // The cell starts and ends where its header does.
             auto *header = list.findChild<QWidget *>(QStringLiteral("frameText"))
                                ->findChild<QLabel *>(QLatin1String(headers[c]));
-            QVERIFY2(qAbs(label->mapTo(&list, QPoint()).x() - header->mapTo(&list, QPoint()).x()) <= 1,
-                     cells[c]);
+            const int at = label->mapTo(&list, QPoint()).x();
+            const int headerAt = header->mapTo(&list, QPoint()).x();
+            QVERIFY2(qAbs(at - headerAt) <= 1, qPrintable(QStringLiteral("%1 at %2, header at %3")
+                                                              .arg(QLatin1String(cells[c]))
+                                                              .arg(at)
+                                                              .arg(headerAt)));
             QCOMPARE(label->width(), header->width());
             if (c > 0) {
                 QVERIFY2(!label->text().contains(QChar(0x2026)), qPrintable(label->text()));
