@@ -180,6 +180,12 @@ private slots:
         w.slot_EndRecordSound();
         QVERIFY(untilIdle(w));
         QCOMPARE(catalogueEntry(engineOf(w)->writtenPath()).value("audioLength").toString(), shown);
+        // The row's date is the start, with or without pauses, whatever the
+        // clock did after it; the folder is the one the file was saved in.
+        QCOMPARE(catalogueEntry(engineOf(w)->writtenPath()).value("date").toString(),
+                 QStringLiteral("2024-03-01 09:05:31"));
+        QCOMPARE(catalogueEntry(engineOf(w)->writtenPath()).value("folder").toString(),
+                 QDir::toNativeSeparators(w.currentSaveFolder().chopped(1)));
         QCOMPARE(w.currentRecordState(), Idle);
         QCOMPARE(floatTime(), QStringLiteral("00:00:00"));
         // The final file carries the start's time of day.
