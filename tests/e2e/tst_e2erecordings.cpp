@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "Platform.h"
 #include "ProgramUnderTest.h"
+#include "QToolTipWidget.h"
 #include "ScreenLayout.h"
 #include "TestSupport.h"
 #include "VoiceList.h"
@@ -214,9 +215,18 @@ private slots:
             QCOMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(folder + newer)});
         }
 
-        // Delete of the older row: its file and its entry go, the newer stays.
+        // Delete of the older row asks first; confirmed with Return, its file
+        // and its entry go, the newer stays.
         QTest::mouseClick(row(list, 1)->findChild<QPushButton *>(QStringLiteral("btnDelete")),
                           Qt::LeftButton);
+        auto *prompt = topLevel<QToolTipWidget>(true);
+        QVERIFY(prompt);
+        QVERIFY(QTest::qWaitForWindowExposed(prompt));
+        QCOMPARE(prompt->findChild<QLabel *>(QStringLiteral("labelTipText2"))->text(),
+                 QStringLiteral("确定删除 %1 吗？").arg(older));
+        QVERIFY(QFileInfo::exists(folder + older));
+        XDisplay::press(QString::number(prompt->winId()), QStringLiteral("Return"));
+        QTRY_VERIFY(!prompt->isVisible());
         QVERIFY(!QFileInfo::exists(folder + older));
         QVERIFY(QFileInfo::exists(folder + newer));
         const QJsonArray entries = readCatalogue(scratch.filePath(QStringLiteral("Brevane.json")));
