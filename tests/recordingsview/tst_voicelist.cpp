@@ -68,6 +68,7 @@ private slots:
     void textsFitTheirColumnsOnlyTheNameIsCut_data();
     void textsFitTheirColumnsOnlyTheNameIsCut();
     void escapeAndCloseHide();
+    void keyboardFocusIsVisible();
     void dragsWithLeftButtonOnly();
     void screenshots_data();
     void screenshots();
@@ -445,6 +446,50 @@ void TestVoiceList::escapeAndCloseHide()
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QCOMPARE(rowCount(list), 1);
+}
+
+void TestVoiceList::keyboardFocusIsVisible()
+{
+    // Tab reaches the rows' buttons, and the one with the focus is drawn on
+    // a light blue field; a click gives no focus, so it selects no row.
+    writeCatalogue({{"10_00_00.mp3", "0.10MB", "2024-01-01 10:00:00", "00:00:10"}});
+    VoiceList list;
+    list.setCatalogue(m_catalogue.data());
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    const auto field = [](QWidget *w) {
+        const QImage image = w->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == QColor(0xD6, 0xE4, 0xFB) ? 1 : 0;
+        return count;
+    };
+    QWidget *row = rowAt(list, 0);
+    auto *play = row->findChild<QPushButton *>(QStringLiteral("btnPlay"));
+    QTest::mouseClick(play, Qt::LeftButton);
+    QVERIFY(!play->hasFocus());
+    QCOMPARE(field(play), 0);
+    for (int i = 0; i < 8 && !play->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &list, Qt::Key_Tab);
+    QVERIFY(play->hasFocus());
+    QTRY_VERIFY(field(play) > play->width() * play->height() / 4);
+    // The next Tab moves the focus, and its mark, to the next button.
+    QTest::keyClick(play, Qt::Key_Tab);
+    auto *openDir = row->findChild<QPushButton *>(QStringLiteral("btnOpenDir"));
+    QVERIFY(openDir->hasFocus());
+    QCOMPARE(field(play), 0);
+    QVERIFY(field(openDir) > 0);
+    QTest::qWait(100);
+    QVERIFY(!TestSupport::saveScreenshot(&list, TestSupport::shotsDir(QStringLiteral("catalogue")),
+                                         QStringLiteral("voicelist-focus"))
+                 .isEmpty());
+    // Space presses the focused button.
+    QSignalSpy opened(&list, &VoiceList::signal_openDir);
+    QTest::keyClick(openDir, Qt::Key_Space);
+    QCOMPARE(opened.size(), 1);
 }
 
 void TestVoiceList::dragsWithLeftButtonOnly()
