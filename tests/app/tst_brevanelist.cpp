@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -163,10 +162,7 @@ private slots:
     // Every case starts as a first start: nothing remembered.
     void init()
     {
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quellin"),
-                        QStringLiteral("Quellin"));
-        store.clear();
-        store.sync();
+        TestSupport::forgetRememberedChoices();
         QFile::remove(catalogueFile());
     }
 

@@ -43,6 +43,10 @@ private slots:
         QVERIFY(layout.isValid());
     }
 
+    // Each case starts as a first start: the floating window is not yet a
+    // remembered choice.
+    void init() { TestSupport::forgetRememberedChoices(); }
+
     void cleanup()
     {
         Clock::setSource({});

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QSettings>
 #include <QWidget>
 
 namespace TestSupport {
@@ -47,6 +48,15 @@ QString testRoot()
 {
     const QString root = qEnvironmentVariable("QUELLIN_TEST_ROOT");
     return root.isEmpty() ? QDir::tempPath() : root;
+}
+
+void forgetRememberedChoices()
+{
+    // The store the program's settings use, by its organisation and name.
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quellin"),
+                    QStringLiteral("Quellin"));
+    store.clear();
+    store.sync();
 }
 
 } // namespace TestSupport

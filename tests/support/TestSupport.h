@@ -28,4 +28,9 @@ QString saveScreenshot(QWidget *window, const QString &dir, const QString &name)
 // system's temporary folder outside it.
 QString testRoot();
 
+// Forgets the choices the program keeps per user across starts (save folder,
+// source, quality, floating window): the next main window starts as at a
+// first start.
+void forgetRememberedChoices();
+
 } // namespace TestSupport
