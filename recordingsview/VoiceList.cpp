@@ -68,10 +68,19 @@ void VoiceList::refreshPresence()
     QListWidget *list = ui->FileListWidget;
     for (int i = 0; i < list->count() && i < m_rows.size(); ++i) {
         if (auto *row = qobject_cast<audioItem *>(list->itemWidget(list->item(i)))) {
-            const QString path = m_rows.at(i).pathIn(m_saveFolder);
-            row->setMissing(!QFileInfo::exists(path), path);
+            showPresence(row, m_rows.at(i));
         }
     }
+}
+
+void VoiceList::showPresence(audioItem *row, const RecordingEntry &entry) const
+{
+    // Where an entry without a folder is cannot be told before the save
+    // folder is known.
+    if (entry.folder.isEmpty() && m_saveFolder.isEmpty())
+        return;
+    const QString path = entry.pathIn(m_saveFolder);
+    row->setMissing(!QFileInfo::exists(path), path);
 }
 
 void VoiceList::showEvent(QShowEvent *event)
@@ -172,8 +181,7 @@ void VoiceList::makeRows(int first, int last)
         const RecordingEntry &entry = m_rows.at(i);
         auto *row = new audioItem(entry, nullptr);
         row->setColumnWidths(m_columns);
-        const QString path = entry.pathIn(m_saveFolder);
-        row->setMissing(!QFileInfo::exists(path), path);
+        showPresence(row, entry);
         connect(row, &audioItem::signal_openDir, this, &VoiceList::signal_openDir);
         connect(row, &audioItem::signal_deleteFile, this, &VoiceList::signal_deleteFile);
         connect(row, &audioItem::signal_play, this, &VoiceList::signal_play);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QShortcut;
+class audioItem;
 
 namespace Ui {
 class VoiceList;
@@ -61,6 +62,8 @@ private:
     void makeRows(int first, int last);
     // The rows in view, and a few beyond, get their widgets.
     void makeVisibleRows();
+    // Greys the row when the entry's file is missing.
+    void showPresence(audioItem *row, const RecordingEntry &entry) const;
     // Sizes the columns of the header and of every row to their texts.
     void layOutColumns();
 
