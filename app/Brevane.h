@@ -47,7 +47,9 @@ public:
     QString currentSaveFolder() const;
 
     // The folder recordings are saved into, as a folder change sets it: the
-    // path in native separators with one separator appended.
+    // path in native separators with one separator appended. For this run
+    // only; the folder the user picks in the folder dialog is also kept for
+    // the next starts.
     void setSaveFolder(const QString &folder);
 
 public slots:
