@@ -7,6 +7,7 @@
 #include "Platform.h"
 #include "QToolTipWidget.h"
 #include "RecordByTime.h"
+#include "TestSupport.h"
 #include "VoiceList.h"
 
 #include "UrlRecorder.h"
@@ -109,6 +110,10 @@ private slots:
         QVERIFY2(!root.isEmpty(), "runs inside the test environment");
         QVERIFY(QDir::homePath().startsWith(root));
     }
+
+    // Each case starts as a first start: a folder chosen by an earlier case
+    // is not kept.
+    void init() { TestSupport::forgetRememberedChoices(); }
 
     void saveFolderCreatedOnceThenFound()
     {
