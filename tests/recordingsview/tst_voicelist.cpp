@@ -232,7 +232,9 @@ void TestVoiceList::showsTheCatalogueInMemoryNotItsFile()
 
 void TestVoiceList::rowsRelayTheirButtons()
 {
-    writeCatalogue({{"10_00_00.mp3", "0.10MB", "2024-01-01 10:00:00", "00:00:10"}, {"", "", "", ""}});
+    writeCatalogue(
+        {{"10_00_00.mp3", "0.10MB", "2024-01-01 10:00:00", "00:00:10", QStringLiteral("/rec/older")},
+         {"", "", "", ""}});
     VoiceList list;
     list.setCatalogue(m_catalogue.data());
     list.show();
@@ -245,12 +247,16 @@ void TestVoiceList::rowsRelayTheirButtons()
     click(older, "btnPlay");
     QCOMPARE(play.size(), 1);
     QCOMPARE(play.first().first().toString(), QStringLiteral("10_00_00.mp3"));
+    // Each signal carries the row's own folder.
+    QCOMPARE(play.first().at(1).toString(), QStringLiteral("/rec/older"));
     click(older, "btnOpenDir");
     QCOMPARE(openDir.size(), 1);
+    QCOMPARE(openDir.first().first().toString(), QStringLiteral("/rec/older"));
     QCOMPARE(deleteFile.size(), 0);
     click(older, "btnDelete");
     QCOMPARE(deleteFile.size(), 1);
     QCOMPARE(deleteFile.first().first().toString(), QStringLiteral("10_00_00.mp3"));
+    QCOMPARE(deleteFile.first().at(1).toString(), QStringLiteral("/rec/older"));
     QCOMPARE(play.size(), 1);
 
     // An entry with empty texts: empty cells, and the buttons still send.
@@ -260,6 +266,7 @@ void TestVoiceList::rowsRelayTheirButtons()
     click(blank, "btnDelete");
     QCOMPARE(deleteFile.size(), 2);
     QCOMPARE(deleteFile.last().first().toString(), QString());
+    QCOMPARE(deleteFile.last().at(1).toString(), QString());
 }
 
 void TestVoiceList::sharedNameSendsSameNameFromBothRows()
