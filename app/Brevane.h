@@ -18,7 +18,9 @@ class BrevaneClass;
 }
 
 class FloatWidget;
+class GlobalHotkeys;
 class InterruptedRecordings;
+class QAction;
 class QCloseEvent;
 class QMenu;
 class QTimer;
@@ -74,6 +76,14 @@ private:
     void createEngineAndInputs();
     void connectSignals();
     void buildHelpMenu();
+
+    // F7/F8/F9 while another program is in front: the option of the help
+    // menu, remembered across starts. Keys another program holds keep
+    // acting in this program's windows only, and the user is told.
+    void createSystemWideKeys();
+    void setSystemWideKeys(bool on);
+    void systemWideKeysGrabbed(const QList<int> &grabbed, const QList<int> &refused);
+    void systemWideKeyPressed(int key);
 
     // Recording: requests to the session, and its reports drawn.
     void startRecording(int audioSource);
@@ -146,6 +156,8 @@ private:
     QShortcut shortcutF9;
     QShortcut *shortcutF7 = nullptr;
     QShortcut *shortcutF8 = nullptr;
+    GlobalHotkeys *systemWideKeys = nullptr;
+    QAction *systemWideKeysAction = nullptr;
 
     QString saveFolder;
     std::unique_ptr<RecordingCatalogue> catalogue;

@@ -22,6 +22,13 @@ void Brevane::buildHelpMenu()
     helpMenu->addAction(home);
     helpMenu->addAction(about);
     helpMenu->addAction(update);
+
+    // Checked and wired once the keys exist (createSystemWideKeys).
+    systemWideKeysAction = new QAction(tr("全局快捷键（F7/F8/F9）"), this);
+    systemWideKeysAction->setObjectName(QStringLiteral("actionSystemWideKeys"));
+    systemWideKeysAction->setCheckable(true);
+    systemWideKeysAction->setToolTip(tr("在其他程序中也可以用 F7/F8/F9 控制录音"));
+    helpMenu->addAction(systemWideKeysAction);
 }
 
 void Brevane::slot_contactCustomer()
