@@ -230,10 +230,13 @@ void TestHalvora::builtInPages_data()
 
     QTest::newRow("tutorial") << "tutorial"
                               << "tutorial.html"
-                              << QStringList{"仅系统声音", "仅麦克风声音",     "全部",         "开始录制",
-                                             "暂停",       "结束录制",         "F7",           "F8",
-                                             "F9",         "ZeltoAudioRecord", "时_分_秒.mp3", "录音列表",
-                                             "更改目录",   "定时录制",         "打开悬浮"};
+                              << QStringList{"仅系统声音", "仅麦克风声音", "全部", "开始录制", "暂停",
+                                             "结束录制", "F7", "F8", "F9", "ZeltoAudioRecord", "时_分_秒.mp3",
+                                             "录音列表", "更改目录", "定时录制", "打开悬浮",
+                                             // The program's own texts, as the user meets them.
+                                             "全局快捷键（F7/F8/F9）", "没有检测到声音，请检查声音来源",
+                                             "中断的录音", "录音所在的文件夹", "当前已是最新版本",
+                                             "无法检查更新"};
     QTest::newRow("home") << "home"
                           << "home.html" << QStringList{"Quellin"};
     QTest::newRow("customer service") << "chatwithus"
