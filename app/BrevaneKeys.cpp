@@ -53,9 +53,9 @@ void Brevane::systemWideKeysGrabbed(const QList<int> &grabbed, const QList<int> 
     QStringList names;
     for (int key : refused)
         names << QKeySequence(key).toString(QKeySequence::NativeText);
-    QString text = tr("%1 已被其他程序占用，无法设为全局快捷键。").arg(names.join(tr("、")));
+    QString text = tr("%1 已被其他程序占用，无法全局使用。").arg(names.join(tr("、")));
     if (!grabbed.isEmpty())
-        text += QLatin1Char('\n') + tr("其他快捷键在任何程序中都可以控制录音。");
+        text += QLatin1Char('\n') + tr("其余快捷键在任何程序中都有效。");
     showNotice(tr("全局快捷键"), text);
 }
 

@@ -10,6 +10,7 @@
 #include "KeyHolder.h"
 #include "Platform.h"
 #include "QToolTipWidget.h"
+#include "TestSupport.h"
 #include "XDisplay.h"
 
 #include <QAction>
@@ -210,7 +211,17 @@ private slots:
         QVERIFY(optionOf(*w)->isChecked());
         QVERIFY(AppSettings().systemWideKeys());
         QVERIFY(waitForGrab(*w, (QList<int>{Qt::Key_F7, Qt::Key_F9})));
+        QVERIFY(notice->grab().save(TestSupport::shotsDir(QStringLiteral("app")) +
+                                    QStringLiteral("/system-wide-keys-notice.png")));
         notice->close();
+
+        // The option as the help menu shows it: checked.
+        QTimer::singleShot(0, w.get(), [&w] { child<QPushButton>(*w, "btnHelp")->click(); });
+        QMenu *menu = w->findChild<QMenu *>();
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(menu->grab().save(TestSupport::shotsDir(QStringLiteral("app")) +
+                                  QStringLiteral("/help-menu-system-wide-keys.png")));
+        menu->close();
 
         ForeignWindow other;
         other.press(QStringLiteral("F7"));
