@@ -78,8 +78,8 @@ private:
     void buildHelpMenu();
 
     // F7/F8/F9 while another program is in front: the option of the help
-    // menu, remembered across starts. Keys another program holds keep
-    // acting in this program's windows only, and the user is told.
+    // menu, remembered across starts. A key another program holds is named
+    // to the user; the others stay system-wide.
     void createSystemWideKeys();
     void setSystemWideKeys(bool on);
     void systemWideKeysGrabbed(const QList<int> &grabbed, const QList<int> &refused);

@@ -17,6 +17,11 @@
 #include <QCoreApplication>
 
 #include <qt_windows.h>
+
+// Windows 7 and later; older headers lack the name.
+#ifndef MOD_NOREPEAT
+#define MOD_NOREPEAT 0x4000
+#endif
 #endif
 
 namespace {
