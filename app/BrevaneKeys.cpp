@@ -17,6 +17,11 @@ void Brevane::createSystemWideKeys()
     systemWideKeys->setObjectName(QStringLiteral("systemWideKeys"));
     connect(systemWideKeys, &GlobalHotkeys::activated, this, &Brevane::systemWideKeyPressed);
     connect(systemWideKeys, &GlobalHotkeys::grabFinished, this, &Brevane::systemWideKeysGrabbed);
+    connect(systemWideKeys, &GlobalHotkeys::unavailable, this, [this] {
+        systemWideKeysGrabbed({}, {});
+        showNotice(tr("全局快捷键"), tr("无法从桌面获取按键，全局快捷键不可用。\n"
+                                        "F7/F8/F9 只在本软件的窗口中有效。"));
+    });
 
     const bool on = AppSettings().systemWideKeys();
     systemWideKeysAction->setChecked(on);

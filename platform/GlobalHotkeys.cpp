@@ -65,9 +65,9 @@ public:
         }
         const int generationNow = generation;
         if (!connectToDisplay()) {
-            QTimer::singleShot(0, q, [this, generationNow, keys] {
+            QTimer::singleShot(0, q, [this, generationNow] {
                 if (generation == generationNow)
-                    emit q->grabFinished({}, keys);
+                    emit q->unavailable();
             });
             return;
         }
@@ -326,12 +326,9 @@ private:
     void connectionLost()
     {
         qWarning() << "hotkeys: the connection to the X display was lost";
-        const bool answered = stage == Holding;
-        const QList<int> keys = wanted;
         heldCodes.clear();
         release();
-        if (!answered)
-            emit q->grabFinished({}, keys);
+        emit q->unavailable();
     }
 
     GlobalHotkeys *q;
@@ -436,19 +433,19 @@ private:
 
 #else
 
-// No desktop this program knows how to take keys from: every key is refused.
+// No desktop this program knows how to take keys from.
 class GlobalHotkeys::Backend
 {
 public:
     explicit Backend(GlobalHotkeys *owner) : q(owner) {}
 
-    void grab(const QList<int> &keys)
+    void grab(const QList<int> &)
     {
         release();
         const int generationNow = generation;
-        QTimer::singleShot(0, q, [this, generationNow, keys] {
+        QTimer::singleShot(0, q, [this, generationNow] {
             if (generation == generationNow)
-                emit q->grabFinished({}, keys);
+                emit q->unavailable();
         });
     }
     void release() { ++generation; }

@@ -24,8 +24,8 @@ public:
     ~GlobalHotkeys() override;
 
     // Takes the keys, giving back those taken before. The outcome comes as
-    // grabFinished, always after this returns; the window's thread does not
-    // wait for the desktop's answer.
+    // grabFinished (or unavailable), always after this returns; the window's
+    // thread does not wait for the desktop's answer.
     void grab(const QList<int> &keys);
     // Gives back every key at once; a grab still on its way is dropped
     // without grabFinished.
@@ -36,9 +36,11 @@ public:
 signals:
     void activated(int key);
     // grabbed: the keys that act now; refused: the keys another program
-    // holds, or that cannot be taken at all (no desktop to take them from,
-    // no such key on the keyboard).
+    // holds, or that the keyboard does not have.
     void grabFinished(const QList<int> &grabbed, const QList<int> &refused);
+    // There is no desktop to take keys from (no X display, a platform
+    // without system-wide keys); nothing was taken.
+    void unavailable();
 
 private:
     class Backend;

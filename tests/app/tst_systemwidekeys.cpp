@@ -229,6 +229,31 @@ private slots:
         other.press(QStringLiteral("F9"));
         QVERIFY(untilIdle(*w));
     }
+
+    void withoutADisplayTheUserIsTold()
+    {
+        // A desktop whose keys cannot be taken (here: no X display to ask):
+        // the user hears so, and the keys go on working in the program's own
+        // windows.
+        auto w = makeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QByteArray display = qgetenv("DISPLAY");
+        qunsetenv("DISPLAY");
+        optionOf(*w)->trigger();
+        qputenv("DISPLAY", display);
+
+        QToolTipWidget *notice = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((notice = promptTitled<QToolTipWidget>(QStringLiteral("全局快捷键"))),
+                                 10000);
+        const QString text = notice->findChild<QLabel *>(QStringLiteral("labelTipText2"))->text();
+        QVERIFY2(text.contains(QStringLiteral("不可用")), qPrintable(text));
+        notice->close();
+        XDisplay::press(windowOf(*w), QStringLiteral("F7"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->currentRecordState(), Recording, 20000);
+        XDisplay::press(windowOf(*w), QStringLiteral("F9"));
+        QVERIFY(untilIdle(*w));
+    }
 };
 
 QTEST_MAIN(TestSystemWideKeys)

@@ -49,7 +49,7 @@ private slots:
     void keysHeldByAnotherClientAreRefused();
     void releaseGivesTheKeysBack_data();
     void releaseGivesTheKeysBack();
-    void withoutADisplayEveryKeyIsRefused();
+    void withoutADisplayNothingIsTaken();
 
 private:
     std::unique_ptr<ForeignWindow> other;
@@ -187,18 +187,19 @@ void TestGlobalHotkeys::releaseGivesTheKeysBack()
     QCOMPARE(after.answers(), (QStringList{"held F7", "held F8", "held F9"}));
 }
 
-void TestGlobalHotkeys::withoutADisplayEveryKeyIsRefused()
+void TestGlobalHotkeys::withoutADisplayNothingIsTaken()
 {
     const QByteArray display = qgetenv("DISPLAY");
     qunsetenv("DISPLAY");
     GlobalHotkeys hotkeys;
     QSignalSpy finished(&hotkeys, &GlobalHotkeys::grabFinished);
+    QSignalSpy unavailable(&hotkeys, &GlobalHotkeys::unavailable);
     hotkeys.grab(kRecorderKeys);
     qputenv("DISPLAY", display);
-    QVERIFY(finished.isEmpty());
-    const auto outcome = outcomeOf(finished);
-    QCOMPARE(outcome.first, QList<int>());
-    QCOMPARE(outcome.second, kRecorderKeys);
+    QVERIFY(unavailable.isEmpty());
+    QVERIFY(unavailable.wait(10000));
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(hotkeys.grabbedKeys(), QList<int>());
 }
 
 QTEST_GUILESS_MAIN(TestGlobalHotkeys)
