@@ -77,7 +77,7 @@ void Brevane::finishWindow()
         ui->btnChangeDir,   ui->btnClose,          ui->btnCustomer,     ui->btnEnd,
         ui->btnMin,         ui->btnOpenDir,        ui->btnRecordByTime, ui->btnStart,
         ui->btnVoiceList,   ui->radioButtonNo,     ui->radioButtonYes,  ui->comboBoxQuality,
-        ui->comboBoxSelect, ui->comboboxVoiceFrom, ui->btnHelp};
+        ui->comboBoxSelect, ui->comboboxVoiceFrom, ui->btnHelp,         ui->btnCustomerIcon};
     for (QWidget *w : pointing)
         w->setCursor(Qt::PointingHandCursor);
 
@@ -103,6 +103,7 @@ void Brevane::createEngineAndInputs()
     for (QShortcut *shortcut : {&shortcutF9, shortcutF7, shortcutF8})
         shortcut->setContext(Qt::ApplicationShortcut);
     scheduler->setRecordState(Idle);
+    createSystemWideKeys();
 }
 
 void Brevane::connectSignals()
@@ -151,6 +152,8 @@ void Brevane::connectSignals()
     connect(voiceList, &VoiceList::signal_play, this, &Brevane::slot_play);
     connect(ui->btnVoiceList, &QPushButton::clicked, this, &Brevane::toggleVoiceList);
     connect(ui->btnCustomer, &QPushButton::clicked, this, &Brevane::slot_contactCustomer);
+    // The headset beside "客服" is part of the same button for the user.
+    connect(ui->btnCustomerIcon, &QPushButton::clicked, this, &Brevane::slot_contactCustomer);
     connect(&shortcutF9, &QShortcut::activated, this, &Brevane::slot_EndRecordSound);
     connect(shortcutF8, &QShortcut::activated, this, &Brevane::slot_startRecordSound);
     connect(shortcutF7, &QShortcut::activated, this, &Brevane::slot_startRecordSound);

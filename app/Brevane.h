@@ -19,7 +19,9 @@ class BrevaneClass;
 
 class AppSettings;
 class FloatWidget;
+class GlobalHotkeys;
 class InterruptedRecordings;
+class QAction;
 class QCloseEvent;
 class QMenu;
 class QTimer;
@@ -82,6 +84,14 @@ private:
     void createEngineAndInputs();
     void connectSignals();
     void buildHelpMenu();
+
+    // F7/F8/F9 while another program is in front: the option of the help
+    // menu, remembered across starts. A key another program holds is named
+    // to the user; the others stay system-wide.
+    void createSystemWideKeys();
+    void setSystemWideKeys(bool on);
+    void systemWideKeysGrabbed(const QList<int> &grabbed, const QList<int> &refused);
+    void systemWideKeyPressed(int key);
 
     // Recording: requests to the session, and its reports drawn.
     void startRecording(int audioSource);
@@ -165,6 +175,8 @@ private:
     QShortcut shortcutF9;
     QShortcut *shortcutF7 = nullptr;
     QShortcut *shortcutF8 = nullptr;
+    GlobalHotkeys *systemWideKeys = nullptr;
+    QAction *systemWideKeysAction = nullptr;
 
     QString saveFolder;
     std::unique_ptr<AppSettings> settings;

@@ -1,7 +1,11 @@
 // Help menu and web links; the pages behind the keys belong to the vendor library.
 #include "Brevane.h"
 
+#include "UiScale.h"
+
 #include <QAction>
+#include <QFont>
+#include <QFontMetrics>
 #include <QMenu>
 
 void Brevane::buildHelpMenu()
@@ -22,6 +26,27 @@ void Brevane::buildHelpMenu()
     helpMenu->addAction(home);
     helpMenu->addAction(about);
     helpMenu->addAction(update);
+
+    // Checked and wired once the keys exist (createSystemWideKeys).
+    systemWideKeysAction = new QAction(tr("全局快捷键（F7/F8/F9）"), this);
+    systemWideKeysAction->setObjectName(QStringLiteral("actionSystemWideKeys"));
+    systemWideKeysAction->setCheckable(true);
+    systemWideKeysAction->setToolTip(tr("在其他程序中也可以用 F7/F8/F9 控制录音"));
+    helpMenu->addAction(systemWideKeysAction);
+
+    // The main style sheet gives menu items a fixed width meant for four
+    // characters; this menu's longest entry decides its own, measured in the
+    // items' font with room for the check mark.
+    QFont itemFont;
+    itemFont.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei")});
+    itemFont.setPixelSize(qRound(14 * uiScale));
+    const QFontMetrics metrics(itemFont);
+    int widest = 0;
+    const QList<QAction *> entries = helpMenu->actions();
+    for (const QAction *entry : entries)
+        widest = qMax(widest, metrics.horizontalAdvance(entry->text()));
+    helpMenu->setStyleSheet(
+        QStringLiteral("QMenu::item { width: %1px; }").arg(qMax(130, widest + 2 * itemFont.pixelSize())));
 }
 
 void Brevane::slot_contactCustomer()

@@ -4,7 +4,7 @@
 set -eu
 packages=(
   cmake g++ make pkg-config
-  qtbase5-dev qtbase5-dev-tools libpulse-dev
+  qtbase5-dev qtbase5-dev-tools libpulse-dev libxcb1-dev
   ffmpeg pulseaudio pulseaudio-utils
   xvfb xdotool x11-utils xauth imagemagick
   fonts-wqy-microhei xdg-utils qttranslations5-l10n

@@ -3,6 +3,7 @@
 #include "HalvoraAboutDialog.h"
 #include "HalvoraLibrary.h"
 #include "HalvoraLinkTable.h"
+#include "HalvoraUpdateCheck.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -173,16 +174,51 @@ void HalvoraHelper::showAboutBox()
 
 void HalvoraHelper::checkForUpdates(bool interactive)
 {
-    // There is no update service to ask: the running version is the latest.
-    if (!interactive) {
-        qDebug() << "halvora: update check: version" << applicationVersion() << "is current";
+    // One check at a time; a second request while one runs adds nothing.
+    if (m_updateCheck && m_updateCheck->isRunning())
         return;
+    if (!m_updateCheck) {
+        m_updateCheck = new HalvoraUpdateCheck(this);
+        connect(m_updateCheck, &HalvoraUpdateCheck::finished, this,
+                [this](HalvoraUpdateCheck::Outcome outcome, const QString &latest, const QString &detail) {
+                    showUpdateOutcome(outcome, latest, detail);
+                });
     }
+    m_updateInteractive = interactive;
+    m_updateCheck->start(HalvoraUpdateCheck::address(HalvoraLibrary::pageDir()), applicationVersion());
+}
+
+void HalvoraHelper::showUpdateOutcome(int outcome, const QString &latest, const QString &detail)
+{
+    const QString running = applicationVersion();
+    QString text;
+    switch (outcome) {
+    case HalvoraUpdateCheck::Newer:
+        text = tr("发现新版本 %1（当前版本 %2）。").arg(latest, running);
+        break;
+    case HalvoraUpdateCheck::Current:
+        text = tr("当前已是最新版本（%1）").arg(running);
+        break;
+    case HalvoraUpdateCheck::NotConfigured:
+        text = tr("无法检查更新：没有设置更新地址。");
+        break;
+    case HalvoraUpdateCheck::NoAnswer:
+        text = tr("无法检查更新：更新服务器没有应答（%1）。").arg(detail);
+        break;
+    default:
+        text = tr("无法检查更新：更新服务器的回答无法识别。");
+        break;
+    }
+    qDebug() << "halvora: update check:" << text;
+    // Checked in the background, only news is worth a window.
+    if (!m_updateInteractive && outcome != HalvoraUpdateCheck::Newer)
+        return;
     if (!haveWidgetApplication("the update check"))
         return;
-    auto *box = new QMessageBox(QMessageBox::Information, tr("检查更新"),
-                                tr("当前已是最新版本（%1）").arg(applicationVersion()), QMessageBox::Ok,
-                                m_parentWidget);
+    auto *box = new QMessageBox(outcome == HalvoraUpdateCheck::Newer || outcome == HalvoraUpdateCheck::Current
+                                    ? QMessageBox::Information
+                                    : QMessageBox::Warning,
+                                tr("检查更新"), text, QMessageBox::Ok, m_parentWidget);
     box->button(QMessageBox::Ok)->setText(tr("确定"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+class HalvoraUpdateCheck;
 class QWidget;
 
 #if defined(HALVORA_LIBRARY)
@@ -43,8 +44,16 @@ public:
 
     void showRecommendations(QWidget *host);
     void showAboutBox();
+    // Asks the configured update address for the latest version in the
+    // background and says what it found: a newer version, the latest
+    // already, or that it could not check (no address, no answer in time).
+    // Interactive checks always answer; others only of a newer version.
     void checkForUpdates(bool interactive);
 
 private:
+    void showUpdateOutcome(int outcome, const QString &latest, const QString &detail);
+
     QWidget *m_parentWidget;
+    HalvoraUpdateCheck *m_updateCheck = nullptr;
+    bool m_updateInteractive = true;
 };

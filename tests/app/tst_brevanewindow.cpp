@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStandardPaths>
@@ -359,7 +360,9 @@ private slots:
         for (QAction *action : actions)
             titles << action->text();
         QCOMPARE(titles, (QStringList{QStringLiteral("使用教程"), QStringLiteral("产品官网"),
-                                      QStringLiteral("关于我们"), QStringLiteral("检查更新")}));
+                                      QStringLiteral("关于我们"), QStringLiteral("检查更新"),
+                                      QStringLiteral("全局快捷键（F7/F8/F9）")}));
+        QVERIFY(actions.last()->isCheckable());
         QCOMPARE(w.findChild<QMenu *>()->parent(), &w);
 
         actions.at(0)->trigger();
@@ -374,6 +377,67 @@ private slots:
             QVERIFY2(url.fileName() == keys.at(i) + QStringLiteral(".html"), qPrintable(url.toString()));
             QVERIFY2(url.query().isEmpty(), qPrintable(url.toString()));
         }
+
+        // "检查更新" asks in the background and says so when no update
+        // address is set, over the main window.
+        qunsetenv("HALVORA_UPDATE_URL");
+        actions.at(3)->trigger();
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = w.findChild<QMessageBox *>()) && box->isVisible());
+        QVERIFY2(box->text().contains(QStringLiteral("无法检查更新")), qPrintable(box->text()));
+        box->close();
+    }
+
+    // Every way to the customer service reaches its page once: the title
+    // bar's "客服", the headset beside it, the floating window's "联系客服".
+    void serviceEntriesOpenTheServicePage_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("客服") << "btnCustomer";
+        QTest::newRow("headset icon") << "btnCustomerIcon";
+        QTest::newRow("floating menu 联系客服") << "联系客服";
+    }
+
+    void serviceEntriesOpenTheServicePage()
+    {
+        QFETCH(QString, entry);
+        Brevane w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        UrlRecorder recorder;
+        if (entry.startsWith(QLatin1String("btn"))) {
+            QTest::mouseClick(child<QPushButton>(w, qPrintable(entry)), Qt::LeftButton);
+        } else {
+            child<QRadioButton>(w, "radioButtonYes")->click();
+            FloatWidget *floating = topLevel<FloatWidget>();
+            QVERIFY(QTest::qWaitForWindowExposed(floating));
+            // The menu runs its own loop; the entry is clicked from inside it.
+            bool picked = false;
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, &poll, [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                poll.stop();
+                const QList<QAction *> actions = menu->actions();
+                for (QAction *action : actions) {
+                    if (action->text() != entry)
+                        continue;
+                    const QPoint at = menu->actionGeometry(action).center();
+                    QTest::mouseMove(menu, at);
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+                    picked = true;
+                }
+            });
+            poll.start(20);
+            // A right click on the window's background, beside its buttons.
+            QTest::mouseClick(floating->windowHandle(), Qt::RightButton, {}, QPoint(83, 6));
+            QTRY_VERIFY(picked);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        }
+        QCOMPARE(recorder.urls.size(), 1);
+        QCOMPARE(recorder.urls.first().fileName(), QStringLiteral("chatwithus.html"));
+        QVERIFY(recorder.urls.first().query().isEmpty());
     }
 
     void helpButtonOpensTheMenu()

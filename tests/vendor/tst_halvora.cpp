@@ -1,6 +1,7 @@
 // The vendor library as the program uses it: links by key (built-in pages and
 // links.json beside the library), the about box, the update notice, the
 // recommendation strip, and calls in any order.
+// The update check asks a tiny HTTP server of the test's own.
 
 #include "Halvora.h"
 
@@ -13,6 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -227,10 +230,13 @@ void TestHalvora::builtInPages_data()
 
     QTest::newRow("tutorial") << "tutorial"
                               << "tutorial.html"
-                              << QStringList{"仅系统声音", "仅麦克风声音",     "全部",         "开始录制",
-                                             "暂停",       "结束录制",         "F7",           "F8",
-                                             "F9",         "ZeltoAudioRecord", "时_分_秒.mp3", "录音列表",
-                                             "更改目录",   "定时录制",         "打开悬浮"};
+                              << QStringList{"仅系统声音", "仅麦克风声音", "全部", "开始录制", "暂停",
+                                             "结束录制", "F7", "F8", "F9", "ZeltoAudioRecord", "时_分_秒.mp3",
+                                             "录音列表", "更改目录", "定时录制", "打开悬浮",
+                                             // The program's own texts, as the user meets them.
+                                             "全局快捷键（F7/F8/F9）", "没有检测到声音，请检查声音来源",
+                                             "中断的录音", "录音所在的文件夹", "当前已是最新版本",
+                                             "无法检查更新"};
     QTest::newRow("home") << "home"
                           << "home.html" << QStringList{"Quellin"};
     QTest::newRow("customer service") << "chatwithus"
@@ -435,41 +441,120 @@ void TestHalvora::aboutBoxSurvivesItsWindowClosing()
 
 void TestHalvora::updateCheck_data()
 {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("interactive");
     QTest::addColumn<QString>("appVersion");
-    QTest::addColumn<QString>("version");
+    // Texts the box must show; none: no box at all.
+    QTest::addColumn<QStringList>("shown");
 
-    QTest::newRow("asked by the user") << true << ""
-                                       << "2.0.0.3";
-    QTest::newRow("asked by the user, version set") << true << "5.6"
-                                                    << "5.6";
-    QTest::newRow("in the background: silent") << false << ""
-                                               << "";
+    const QStringList couldNot{QStringLiteral("无法检查更新")};
+    QTest::newRow("no address") << "" << QByteArray() << true << "" << couldNot;
+    QTest::newRow("closed port") << "closed port" << QByteArray() << true << "" << couldNot;
+    QTest::newRow("no answer in time") << "silent server" << QByteArray() << true << "" << couldNot;
+    QTest::newRow("answer without a version")
+        << "server" << QByteArray("<html><body>Not here</body></html>") << true << "" << couldNot;
+    QTest::newRow("newer version") << "server" << QByteArray("2.0.1\n") << true << ""
+                                   << QStringList{"发现新版本 2.0.1", "2.0.0.3"};
+    QTest::newRow("newer version by its fourth part")
+        << "server" << QByteArray("2.0.0.10\r\nfixes\n") << true << "2.0.0.9"
+        << QStringList{"发现新版本 2.0.0.10", "2.0.0.9"};
+    QTest::newRow("same version") << "server" << QByteArray("2.0.0.3") << true << ""
+                                  << QStringList{"当前已是最新版本", "2.0.0.3"};
+    QTest::newRow("older version") << "server" << QByteArray("1.9.9.9\n") << true << "2.0"
+                                   << QStringList{"当前已是最新版本", "2.0"};
+    QTest::newRow("address as a file path")
+        << "file" << QByteArray("3.0\n") << true << "" << QStringList{"发现新版本 3.0"};
+    QTest::newRow("in the background, nothing new: silent")
+        << "server" << QByteArray("2.0.0.3") << false << "" << QStringList();
+    QTest::newRow("in the background, no address: silent")
+        << "" << QByteArray() << false << "" << QStringList();
+    QTest::newRow("in the background, a newer version is told")
+        << "server" << QByteArray("2.1") << false << "" << QStringList{"发现新版本 2.1"};
 }
 
 void TestHalvora::updateCheck()
 {
+    QFETCH(QString, address);
+    QFETCH(QByteArray, answer);
     QFETCH(bool, interactive);
     QFETCH(QString, appVersion);
-    QFETCH(QString, version);
+    QFETCH(QStringList, shown);
+
+    // A tiny HTTP server: answers every request with `answer`, or (silent)
+    // takes the connection and never says a word.
+    QTcpServer server;
+    QList<QTcpSocket *> held;
+    int requests = 0;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const quint16 port = server.serverPort();
+    connect(&server, &QTcpServer::newConnection, &server, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            ++requests;
+            held << socket;
+            if (address == QLatin1String("silent server"))
+                continue;
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, answer] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n");
+                socket->write("Content-Length: " + QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    QString url;
+    if (address == QLatin1String("closed port")) {
+        server.close();
+        url = QStringLiteral("http://127.0.0.1:%1/latest.txt").arg(port);
+    } else if (address == QLatin1String("file")) {
+        QFile file(m_temp.filePath(QStringLiteral("latest version.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(answer);
+        url = file.fileName();
+    } else if (!address.isEmpty()) {
+        url = QStringLiteral("http://127.0.0.1:%1/quellin/latest.txt").arg(port);
+    }
+    qputenv("HALVORA_UPDATE_URL", url.toUtf8());
 
     QCoreApplication::setApplicationVersion(appVersion);
     QWidget window;
     HalvoraHelper helper(&window);
-    helper.checkForUpdates(interactive); // returns at once
+    helper.checkForUpdates(interactive);
+    // The check runs in the background: the call returns before any answer,
+    // and the window's events go on being handled meanwhile.
+    QVERIFY(visibleMessageBoxes().isEmpty());
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, &ticker, [&ticks] { ++ticks; });
+    ticker.start(50);
 
-    const QList<QMessageBox *> boxes = visibleMessageBoxes();
-    if (!interactive) {
-        QVERIFY(boxes.isEmpty());
+    // The time limit, and room for a loaded machine.
+    const int limit = 5000 + 10000;
+    if (shown.isEmpty()) {
+        // Give the check time to end (the server saw it), then look.
+        QVERIFY(QTest::qWaitFor([&] { return requests > 0 || address.isEmpty(); }, limit));
+        QTest::qWait(300);
+        QVERIFY(visibleMessageBoxes().isEmpty());
+        qunsetenv("HALVORA_UPDATE_URL");
         return;
     }
-    QCOMPARE(boxes.size(), 1);
-    QVERIFY(boxes.first()->text().contains(QStringLiteral("当前已是最新版本")));
-    QVERIFY(boxes.first()->text().contains(version));
-    QPointer<QMessageBox> box = boxes.first();
+    QTRY_COMPARE_WITH_TIMEOUT(visibleMessageBoxes().size(), 1, limit);
+    qunsetenv("HALVORA_UPDATE_URL");
+    QMessageBox *box = visibleMessageBoxes().first();
+    QCOMPARE(box->parentWidget(), &window);
+    for (const QString &text : shown)
+        QVERIFY2(box->text().contains(text), qPrintable(box->text()));
+    if (address == QLatin1String("silent server")) {
+        QCOMPARE(requests, 1);
+        QVERIFY2(ticks > 20, qPrintable(QString::number(ticks)));
+    }
+
+    // The box goes with its button.
+    QPointer<QMessageBox> first = box;
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(box.isNull());
+    QVERIFY(first.isNull());
 }
 
 void TestHalvora::recommendationStrip_data()
