@@ -16,7 +16,6 @@
 #include <QDebug>
 #include <QEvent>
 #include <QIcon>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
 
@@ -84,7 +83,7 @@ RecordByTime::RecordByTime(QWidget *parent) : QDialog(parent), ui(new Ui::Record
         timeTaskItem probe(QString(), QString(), QString(), -1, this);
         rowNeeds = probe.neededWidths();
     }
-    ui->listWidgetTask->installEventFilter(this);
+    ui->listWidgetTask->viewport()->installEventFilter(this);
     fitColumns();
 }
 
@@ -146,7 +145,7 @@ void RecordByTime::hideEvent(QHideEvent *event)
 
 bool RecordByTime::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->listWidgetTask && event->type() == QEvent::Resize)
+    if (watched == ui->listWidgetTask->viewport() && event->type() == QEvent::Resize)
         fitColumns();
     return QDialog::eventFilter(watched, event);
 }
@@ -339,14 +338,14 @@ void RecordByTime::fitColumns()
         headers[column]->setFixedWidth(widths[column]);
     }
 
-    // The rows leave room for the scroll bar whether it shows or not, and
-    // the header leaves the same: the columns stay over each other.
+    // The list gives its rows the width of its viewport, narrower while the
+    // scroll bar shows; the header leaves the same room on its right, so
+    // that the columns stay over each other.
     QListWidget *list = ui->listWidgetTask;
-    const int scrollBar = list->verticalScrollBar()->sizeHint().width();
+    const int rowWidth = list->viewport()->width();
     QMargins margins = ui->horizontalLayout_6->contentsMargins();
-    margins.setRight(scrollBar);
+    margins.setRight(qMax(0, list->width() - 2 * list->frameWidth() - rowWidth));
     ui->horizontalLayout_6->setContentsMargins(margins);
-    const int rowWidth = list->width() - 2 * list->frameWidth() - scrollBar;
     for (const Task &task : qAsConst(tasks)) {
         if (!task.item)
             continue;

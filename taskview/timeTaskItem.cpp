@@ -36,6 +36,12 @@ int widest(const QFontMetrics &metrics, const QStringList &texts)
     return width + 1;
 }
 
+// The width a layout gives a widget of fixed policy.
+int layoutWidth(const QWidget *widget)
+{
+    return qMax(widget->sizeHint().width(), widget->minimumWidth());
+}
+
 } // namespace
 
 timeTaskItem::timeTaskItem(QString name, QString startText, QString endText, int rowIndex, QWidget *parent)
@@ -133,8 +139,8 @@ QVector<int> timeTaskItem::neededWidths() const
     widths[StateColumn] =
         widest(QFontMetrics(ui->labelState->font()), {stateText(TaskWaiting), stateText(TaskRecording),
                                                       stateText(TaskFinished), stateText(TaskMissed)});
-    widths[ActionColumn] = ui->btnEdit->sizeHint().width() + ui->horizontalLayout->spacing() +
-                           ui->pushButton->sizeHint().width();
+    widths[ActionColumn] =
+        layoutWidth(ui->btnEdit) + ui->horizontalLayout->spacing() + layoutWidth(ui->pushButton);
     return widths;
 }
 
@@ -148,8 +154,8 @@ void timeTaskItem::setColumnWidths(const QVector<int> &widths)
     ui->labelState->setFixedWidth(widths[StateColumn]);
     // The buttons keep their sizes; what the header gives beyond them stays
     // after them.
-    const int buttons = ui->btnEdit->sizeHint().width() + ui->horizontalLayout->spacing() +
-                        ui->pushButton->sizeHint().width();
+    const int buttons =
+        layoutWidth(ui->btnEdit) + ui->horizontalLayout->spacing() + layoutWidth(ui->pushButton);
     QMargins margins = ui->horizontalLayout->contentsMargins();
     margins.setRight(qMax(0, widths[ActionColumn] - buttons));
     ui->horizontalLayout->setContentsMargins(margins);

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -185,6 +186,8 @@ private slots:
     void rowNameElision_data();
     void rowNameElision();
     void rowsReportTheirOwnIndex();
+    void columnsUnderTheirHeaders_data();
+    void columnsUnderTheirHeaders();
 
     void screenshots_data();
     void screenshots();
@@ -977,6 +980,52 @@ void TestTaskDialog::rowsReportTheirOwnIndex()
     clickCentre(child<QPushButton>(*first, "pushButton"));
     QCOMPARE(firstSpy, (QList<QVariantList>{{4}}));
     QCOMPARE(secondSpy, (QList<QVariantList>{{7}}));
+}
+
+void TestTaskDialog::columnsUnderTheirHeaders_data()
+{
+    QTest::addColumn<float>("scale");
+    QTest::addColumn<int>("count");
+    QTest::newRow("1.0, one row") << 1.0f << 1;
+    QTest::newRow("1.0, a scroll bar's worth") << 1.0f << 12;
+    QTest::newRow("1.5, one row") << 1.5f << 1;
+    QTest::newRow("1.5, a scroll bar's worth") << 1.5f << 12;
+}
+
+void TestTaskDialog::columnsUnderTheirHeaders()
+{
+    // Every column of every row starts where its header starts and is as
+    // wide, with the list's scroll bar shown or not.
+    QFETCH(float, scale);
+    QFETCH(int, count);
+    uiScale = scale;
+    RecordByTime dialog;
+    QVERIFY(showAt(dialog, QPoint(40, 40)));
+    typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
+    for (int i = 0; i < count; ++i)
+        create(dialog);
+    auto *list = child<QListWidget>(dialog, "listWidgetTask");
+    QTRY_COMPARE(list->verticalScrollBar()->isVisible(), count > 5);
+    QTest::qWait(50);
+    const QList<QPair<const char *, const char *>> columns = {{"label_5", "labelTaskName"},
+                                                              {"label_6", "labelStartTime"},
+                                                              {"label_7", "labelEndTime"},
+                                                              {"label_11", "labelSource"},
+                                                              {"label_12", "labelState"}};
+    for (timeTaskItem *row : rows(dialog)) {
+        for (const auto &column : columns) {
+            QWidget *header = child<QLabel>(dialog, column.first);
+            QWidget *cell = child<QLabel>(*row, column.second);
+            QCOMPARE(cell->mapTo(&dialog, QPoint()).x(), header->mapTo(&dialog, QPoint()).x());
+            QCOMPARE(cell->width(), header->width());
+        }
+        auto *action = child<QLabel>(dialog, "label_8");
+        QCOMPARE(child<QPushButton>(*row, "btnEdit")->mapTo(&dialog, QPoint()).x(),
+                 action->mapTo(&dialog, QPoint()).x());
+        // Nothing of the row lies beyond the list's viewport.
+        auto *remove = child<QPushButton>(*row, "pushButton");
+        QVERIFY(remove->mapTo(list->viewport(), QPoint(remove->width(), 0)).x() <= list->viewport()->width());
+    }
 }
 
 void TestTaskDialog::screenshots_data()
