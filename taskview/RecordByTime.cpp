@@ -45,7 +45,10 @@ RecordByTime::RecordByTime(QWidget *parent) : QDialog(parent), ui(new Ui::Record
     resize(FormScaler::scaled(designSize.width(), uiScale), FormScaler::scaled(designSize.height(), uiScale));
     setWindowTitle(tr("定时录制"));
     setWindowIcon(QIcon(QStringLiteral(":/images/title.png")));
-    setStyleSheet(loadScaledStyleSheet(QStringLiteral(":/RecordByTime.css")));
+    // The radio buttons' marks grow with the scale, as their texts do.
+    const int mark = FormScaler::scaled(16, uiScale);
+    setStyleSheet(loadScaledStyleSheet(QStringLiteral(":/RecordByTime.css")) +
+                  QStringLiteral("\nQRadioButton::indicator { width: %1px; height: %1px; }\n").arg(mark));
     ui->lineEditTaskName->setMaxLength(40);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 

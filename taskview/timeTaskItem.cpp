@@ -39,7 +39,7 @@ int widest(const QFontMetrics &metrics, const QStringList &texts)
 // The width a layout gives a widget of fixed policy.
 int layoutWidth(const QWidget *widget)
 {
-    return qMax(widget->sizeHint().width(), widget->minimumWidth());
+    return qBound(widget->minimumWidth(), widget->sizeHint().width(), widget->maximumWidth());
 }
 
 } // namespace
@@ -139,8 +139,9 @@ QVector<int> timeTaskItem::neededWidths() const
     widths[StateColumn] =
         widest(QFontMetrics(ui->labelState->font()), {stateText(TaskWaiting), stateText(TaskRecording),
                                                       stateText(TaskFinished), stateText(TaskMissed)});
+    // The buttons, and as much room after the last as between the columns.
     widths[ActionColumn] =
-        layoutWidth(ui->btnEdit) + ui->horizontalLayout->spacing() + layoutWidth(ui->pushButton);
+        layoutWidth(ui->btnEdit) + 2 * ui->horizontalLayout->spacing() + layoutWidth(ui->pushButton);
     return widths;
 }
 

@@ -990,6 +990,7 @@ void TestTaskDialog::columnsUnderTheirHeaders_data()
     QTest::newRow("1.0, a scroll bar's worth") << 1.0f << 12;
     QTest::newRow("1.5, one row") << 1.5f << 1;
     QTest::newRow("1.5, a scroll bar's worth") << 1.5f << 12;
+    QTest::newRow("2.0, one row") << 2.0f << 1;
 }
 
 void TestTaskDialog::columnsUnderTheirHeaders()
