@@ -116,6 +116,9 @@ void Brevane::connectSignals()
     // cancels the task.
     connect(recordByTime, &RecordByTime::signal_sendTask, scheduler, &TaskScheduler::addTask);
     connect(recordByTime, &RecordByTime::signal_taskRemoved, scheduler, &TaskScheduler::removeTask);
+    connect(recordByTime, &RecordByTime::signal_taskChanged, scheduler, &TaskScheduler::updateTask);
+    // The rows show the states the scheduler gives the tasks.
+    connect(scheduler, &TaskScheduler::taskStateChanged, recordByTime, &RecordByTime::slot_setTaskState);
     connect(taskTimer, &QTimer::timeout, this, &Brevane::slot_timeOut);
     // A task's source goes to the session; the window's own choice stays.
     connect(scheduler, &TaskScheduler::startRequested, this, [this](int source) {

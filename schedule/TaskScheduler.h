@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordState.h"
+#include "TaskState.h"
 
 #include <QDateTime>
 #include <QList>
@@ -12,6 +13,17 @@
 //
 // A task is identified by the index of its row in the task dialog. Passes are
 // driven from outside (the owner's one-second timer calls slot_timeOut).
+//
+// Every task has a TaskState, and every change of it is sent with
+// taskStateChanged. Tasks that are over (finished or missed) stay known, in
+// their final state, until they are removed:
+//  - a task is finished when it recorded: at its end, or earlier when the
+//    recording it held ended without the scheduler asking (stopped by hand,
+//    or failed); then its end does nothing more;
+//  - a task is missed when its end comes and it never recorded: its whole
+//    window passed before any pass ran (the machine slept, the program was
+//    held up), or another scheduled recording held the recorder all along.
+//    Its end still stops whatever records, as every end does.
 class TaskScheduler : public QObject
 {
     Q_OBJECT
@@ -20,13 +32,17 @@ public:
     explicit TaskScheduler(QObject *parent = nullptr);
 
     // True from a scheduled start (or the adoption of a running recording)
-    // until the next scheduled end or the removal of the running task.
+    // until the next scheduled end, the removal of the running task or the
+    // end of its recording by other means.
     bool isTimeRecording() const { return timeRecording; }
 
-    // True while the start of some pending task lies after now.
+    // True while the start of some waiting task lies after now.
     bool hasFutureStart() const;
 
-    // Drops every pending task, recording or not, and sends nothing.
+    // The TaskState of the task with this index; -1 for an unknown index.
+    int taskState(int index) const;
+
+    // Drops every task, recording or not, and sends nothing.
     void clear();
 
 signals:
@@ -35,11 +51,21 @@ signals:
     void startRequested(int audioSource);
     // The owner finishes and saves whatever recording is running or paused.
     void stopRequested();
+    // The task with this index is now in this TaskState; sent for every
+    // accepted task (TaskWaiting) and at every later change.
+    void taskStateChanged(int index, int state);
 
 public slots:
     // Accepts a task unless its end is already past (then the error file gets
     // its line). Returns whether it was accepted.
     bool addTask(int index, QDateTime startDateTime, QDateTime endDateTime, int recordDevice);
+    // Gives a task new times and source. A recording task keeps its start and
+    // source: only its end may change (an end already past ends it at the
+    // next pass). A finished or missed task given an end still ahead waits
+    // again. Refused (false) for an unknown task, an end already past for a
+    // task that is not recording, or a changed start or source of a
+    // recording task.
+    bool updateTask(int index, QDateTime startDateTime, QDateTime endDateTime, int recordDevice);
     // Cancels the task with this index; if it holds the scheduled recording,
     // that recording is stopped and saved as at a normal end.
     void removeTask(int index);
@@ -55,13 +81,23 @@ private:
         QDateTime start;
         QDateTime end;
         int device;
+        TaskState state;
+        // Whether a recording of this task ever ran.
+        bool recorded;
     };
 
-    void startTask(const Task &task);
+    Task *find(int index);
+    void startTask(Task &task);
+    void setState(Task &task, TaskState state);
+    void requestStop();
 
+    // Every task not removed, in arrival order, over ones included.
     QList<Task> tasks;
     bool timeRecording = false;
     // Index of the task whose recording is running, -1 for none.
     int recordingTask = -1;
+    // A stop was asked for and the recorder has not become idle yet: no task
+    // starts before it has, or the recording being saved would be taken over.
+    bool stopPending = false;
     RecordState recordState = Idle;
 };

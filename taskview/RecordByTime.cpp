@@ -2,8 +2,11 @@
 
 #include "Clock.h"
 #include "EngineLog.h"
+#include "FormScaler.h"
 #include "QToolTipWidget.h"
 #include "ShadowFrame.h"
+#include "TaskState.h"
+#include "TimeTyping.h"
 #include "UiScale.h"
 #include "WindowCentring.h"
 #include "WindowDragger.h"
@@ -11,8 +14,10 @@
 #include "ui_RecordByTime.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QIcon>
 #include <QShortcut>
+#include <QShowEvent>
 
 namespace {
 
@@ -23,36 +28,52 @@ QDateTime wholeMinute(const QDateTime &value)
     return QDateTime(value.date(), QTime(time.hour(), time.minute()));
 }
 
+QString rowText(const QDateTime &value)
+{
+    return value.toString(QStringLiteral("yyyy-M-d hh:mm"));
+}
+
 } // namespace
 
 RecordByTime::RecordByTime(QWidget *parent) : QDialog(parent), ui(new Ui::RecordByTime)
 {
     ui->setupUi(this);
+    const QSize designSize = size();
+    FormScaler::scale(this, uiScale);
+    // The scaler reads the size after raising the minimum, which has already
+    // grown the dialog: give it its design size at the scale.
+    resize(FormScaler::scaled(designSize.width(), uiScale), FormScaler::scaled(designSize.height(), uiScale));
     setWindowTitle(tr("定时录制"));
     setWindowIcon(QIcon(QStringLiteral(":/images/title.png")));
-    setStyleSheet(loadScaledStyleSheet(QStringLiteral(":/RecordByTime.css")));
+    // The radio buttons' marks grow with the scale, as their texts do.
+    const int mark = FormScaler::scaled(16, uiScale);
+    setStyleSheet(loadScaledStyleSheet(QStringLiteral(":/RecordByTime.css")) +
+                  QStringLiteral("\nQRadioButton::indicator { width: %1px; height: %1px; }\n").arg(mark));
     ui->lineEditTaskName->setMaxLength(40);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
     for (QWidget *widget :
          {static_cast<QWidget *>(ui->btnClose), static_cast<QWidget *>(ui->btnCreateTask),
-          static_cast<QWidget *>(ui->dateEditStartDay), static_cast<QWidget *>(ui->dateEditEndDay),
-          static_cast<QWidget *>(ui->timeEditStartTime), static_cast<QWidget *>(ui->timeEditEndTime)})
+          static_cast<QWidget *>(ui->btnCancelEdit), static_cast<QWidget *>(ui->dateEditStartDay),
+          static_cast<QWidget *>(ui->dateEditEndDay), static_cast<QWidget *>(ui->timeEditStartTime),
+          static_cast<QWidget *>(ui->timeEditEndTime)})
         widget->setCursor(Qt::PointingHandCursor);
 
-    const QDateTime now = Clock::now();
     for (QDateEdit *day : {ui->dateEditStartDay, ui->dateEditEndDay}) {
         day->setCalendarPopup(true);
         day->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        day->setDate(now.date());
     }
     for (QTimeEdit *time : {ui->timeEditStartTime, ui->timeEditEndTime}) {
         time->setDisplayFormat(QStringLiteral("hh:mm:ss"));
-        time->setTime(now.time());
+        TimeTyping::install(time);
     }
+    setDefaultTimes();
     ui->lineEditTaskName->setText(QStringLiteral("task1"));
+    ui->btnCancelEdit->setText(tr("取消修改"));
+    ui->btnCancelEdit->hide();
 
     connect(ui->btnCreateTask, &QPushButton::clicked, this, &RecordByTime::slots_sendTime);
+    connect(ui->btnCancelEdit, &QPushButton::clicked, this, &RecordByTime::slot_cancelEdit);
     connect(ui->btnClose, &QPushButton::clicked, this, &QWidget::close);
     escShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escShortcut, &QShortcut::activated, this, &QWidget::hide);
@@ -60,11 +81,76 @@ RecordByTime::RecordByTime(QWidget *parent) : QDialog(parent), ui(new Ui::Record
     setAttribute(Qt::WA_TranslucentBackground);
     ShadowFrame::install(this, ShadowFrame::CompanionTone);
     new WindowDragger(this);
+
+    {
+        timeTaskItem probe(QString(), QString(), QString(), -1, this);
+        rowNeeds = probe.neededWidths();
+    }
+    ui->listWidgetTask->viewport()->installEventFilter(this);
+    fitColumns();
 }
 
 RecordByTime::~RecordByTime()
 {
     delete ui;
+}
+
+QDateTime RecordByTime::defaultStart(const QDateTime &now)
+{
+    return wholeMinute(now).addSecs(60);
+}
+
+QDateTime RecordByTime::defaultEnd(const QDateTime &now)
+{
+    return defaultStart(now).addSecs(30 * 60);
+}
+
+void RecordByTime::setDefaultTimes()
+{
+    const QDateTime now = Clock::now();
+    setFormTimes(defaultStart(now), defaultEnd(now));
+}
+
+void RecordByTime::setFormTimes(const QDateTime &start, const QDateTime &end)
+{
+    ui->dateEditStartDay->setDate(start.date());
+    ui->timeEditStartTime->setTime(start.time());
+    ui->dateEditEndDay->setDate(end.date());
+    ui->timeEditEndTime->setTime(end.time());
+}
+
+int RecordByTime::selectedDevice() const
+{
+    if (ui->radioButton1->isChecked())
+        return 0;
+    if (ui->radioButton2->isChecked())
+        return 1;
+    return 2;
+}
+
+void RecordByTime::showEvent(QShowEvent *event)
+{
+    // Opened for a new task: the times proposed are those of now, not of
+    // the moment the dialog was built or last used.
+    if (!event->spontaneous() && editingIndex < 0)
+        setDefaultTimes();
+    QDialog::showEvent(event);
+    fitColumns();
+}
+
+void RecordByTime::hideEvent(QHideEvent *event)
+{
+    // Closing the dialog abandons an edit under way.
+    if (!event->spontaneous() && editingIndex >= 0)
+        slot_cancelEdit();
+    QDialog::hideEvent(event);
+}
+
+bool RecordByTime::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->listWidgetTask->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QDialog::eventFilter(watched, event);
 }
 
 void RecordByTime::slots_sendTime()
@@ -74,11 +160,7 @@ void RecordByTime::slots_sendTime()
 
     const QDateTime sendStart = wholeMinute(lastStart);
     const QDateTime sendEnd = wholeMinute(lastEnd);
-    int recordDevice = 2;
-    if (ui->radioButton1->isChecked())
-        recordDevice = 0;
-    else if (ui->radioButton2->isChecked())
-        recordDevice = 1;
+    const int recordDevice = selectedDevice();
 
     if (!(lastStart < lastEnd)) {
         qDebug() << "time err: start time can not bigger end time";
@@ -93,11 +175,36 @@ void RecordByTime::slots_sendTime()
         refuse(tr("停止时间已过，请重新设置停止时间"));
         return;
     }
+    if (editingIndex >= 0) {
+        saveEdit(sendStart, sendEnd, recordDevice);
+        return;
+    }
 
-    addTaskRow();
+    addTaskRow(recordDevice);
     const int index = taskCount - 1;
     emit signal_sendTime(sendStart, sendEnd, recordDevice);
     emit signal_sendTask(index, sendStart, sendEnd, recordDevice);
+}
+
+void RecordByTime::saveEdit(const QDateTime &start, const QDateTime &end, int recordDevice)
+{
+    const int index = editingIndex;
+    Task &task = tasks[index];
+    // The form's locks keep these; the task may have started while the
+    // form was open, before the locks came.
+    if (task.state == TaskRecording && (start != task.start || recordDevice != task.device)) {
+        lockRunningTaskFields();
+        refuse(tr("任务正在录制，只能修改停止时间"));
+        return;
+    }
+    task.name = ui->lineEditTaskName->text();
+    task.start = start;
+    task.end = end;
+    task.device = recordDevice;
+    task.row->setTexts(task.name, rowText(start), rowText(end));
+    task.row->setSource(recordDevice);
+    slot_cancelEdit();
+    emit signal_taskChanged(index, start, end, recordDevice);
 }
 
 void RecordByTime::refuse(const QString &reason)
@@ -108,35 +215,145 @@ void RecordByTime::refuse(const QString &reason)
         refusalPrompt->setBtnOpera1(QString(), false);
         refusalPrompt->setBtnOpera2(tr("确定"), true);
     }
+    refusalPrompt->setTipText1(editingIndex >= 0 ? tr("无法保存修改") : tr("无法创建任务"));
     refusalPrompt->setTipText2(reason, Qt::AlignHCenter | Qt::AlignTop);
     WindowCentring::centreOver(refusalPrompt, this);
     refusalPrompt->show();
     refusalPrompt->raise();
 }
 
-void RecordByTime::addTaskRow()
+void RecordByTime::addTaskRow(int recordDevice)
 {
-    const QString format = QStringLiteral("yyyy-M-d hh:mm");
-    auto *row = new timeTaskItem(ui->lineEditTaskName->text(), lastStart.toString(format),
-                                 lastEnd.toString(format), taskCount, this);
-    connect(row, &timeTaskItem::signal_deleteFile, this, &RecordByTime::slot_RemoveItem);
+    Task task;
+    task.name = ui->lineEditTaskName->text();
+    task.start = wholeMinute(lastStart);
+    task.end = wholeMinute(lastEnd);
+    task.device = recordDevice;
+    task.state = TaskWaiting;
+    task.row = new timeTaskItem(task.name, rowText(lastStart), rowText(lastEnd), taskCount, this);
+    task.row->setSource(recordDevice);
+    connect(task.row, &timeTaskItem::signal_deleteFile, this, &RecordByTime::slot_RemoveItem);
+    connect(task.row, &timeTaskItem::signal_editTask, this, &RecordByTime::slot_editItem);
 
-    auto *item = new QListWidgetItem;
-    taskItems.append(item);
+    task.item = new QListWidgetItem;
+    tasks.append(task);
     ++taskCount;
-    item->setSizeHint(row->size());
-    ui->listWidgetTask->addItem(item);
-    ui->listWidgetTask->setItemWidget(item, row);
+    ui->listWidgetTask->addItem(task.item);
+    ui->listWidgetTask->setItemWidget(task.item, task.row);
+    fitColumns();
+}
+
+bool RecordByTime::isLive(int index) const
+{
+    return index >= 0 && index < tasks.size() && tasks.at(index).item;
 }
 
 void RecordByTime::slot_RemoveItem(int index)
 {
-    if (index < 0 || index >= taskItems.size() || !taskItems.at(index))
+    if (!isLive(index))
         return;
-    QListWidgetItem *item = taskItems.at(index);
-    taskItems[index] = nullptr;
+    if (index == editingIndex)
+        slot_cancelEdit();
+    QListWidgetItem *item = tasks.at(index).item;
+    tasks[index].item = nullptr;
+    tasks[index].row = nullptr;
     // The row widget goes later, through the list: it may be the sender.
     ui->listWidgetTask->removeItemWidget(item);
     delete ui->listWidgetTask->takeItem(ui->listWidgetTask->row(item));
     emit signal_taskRemoved(index);
+}
+
+void RecordByTime::slot_editItem(int index)
+{
+    if (!isLive(index))
+        return;
+    if (editingIndex >= 0 && isLive(editingIndex))
+        tasks.at(editingIndex).row->setEditing(false);
+    else
+        newTaskName = ui->lineEditTaskName->text();
+    editingIndex = index;
+    const Task &task = tasks.at(index);
+    task.row->setEditing(true);
+    ui->lineEditTaskName->setText(task.name);
+    setFormTimes(task.start, task.end);
+    QRadioButton *radios[] = {ui->radioButton1, ui->radioButton2, ui->radioButton3};
+    radios[qBound(0, task.device, 2)]->setChecked(true);
+    ui->btnCreateTask->setText(tr("保存"));
+    ui->btnCancelEdit->show();
+    lockRunningTaskFields();
+    ui->lineEditTaskName->setFocus(Qt::OtherFocusReason);
+    ui->lineEditTaskName->selectAll();
+}
+
+void RecordByTime::slot_cancelEdit()
+{
+    if (editingIndex < 0)
+        return;
+    if (isLive(editingIndex))
+        tasks.at(editingIndex).row->setEditing(false);
+    editingIndex = -1;
+    ui->btnCreateTask->setText(tr("创建"));
+    ui->btnCancelEdit->hide();
+    lockRunningTaskFields();
+    ui->lineEditTaskName->setText(newTaskName);
+    setDefaultTimes();
+}
+
+void RecordByTime::slot_setTaskState(int index, int state)
+{
+    if (!isLive(index))
+        return;
+    tasks[index].state = state;
+    tasks.at(index).row->setState(state);
+    if (index == editingIndex)
+        lockRunningTaskFields();
+}
+
+void RecordByTime::lockRunningTaskFields()
+{
+    const bool running = editingIndex >= 0 && tasks.at(editingIndex).state == TaskRecording;
+    const QString why = running ? tr("任务正在录制，只能修改停止时间") : QString();
+    QWidget *locked[] = {ui->dateEditStartDay, ui->timeEditStartTime, ui->radioButton1, ui->radioButton2,
+                         ui->radioButton3};
+    if (running) {
+        const Task &task = tasks.at(editingIndex);
+        ui->dateEditStartDay->setDate(task.start.date());
+        ui->timeEditStartTime->setTime(task.start.time());
+        QRadioButton *radios[] = {ui->radioButton1, ui->radioButton2, ui->radioButton3};
+        radios[qBound(0, task.device, 2)]->setChecked(true);
+    }
+    for (QWidget *widget : locked) {
+        widget->setEnabled(!running);
+        widget->setToolTip(why);
+    }
+}
+
+void RecordByTime::fitColumns()
+{
+    QLabel *headers[timeTaskItem::ColumnCount] = {ui->label_6, ui->label_7, ui->label_11, ui->label_12,
+                                                  ui->label_8};
+    QVector<int> widths = rowNeeds;
+    widths.resize(timeTaskItem::ColumnCount);
+    for (int column = 0; column < timeTaskItem::ColumnCount; ++column) {
+        headers[column]->ensurePolished();
+        const QFontMetrics metrics(headers[column]->font());
+        widths[column] = qMax(widths[column], metrics.horizontalAdvance(headers[column]->text()) + 1);
+        headers[column]->setFixedWidth(widths[column]);
+    }
+
+    // The list gives its rows the width of its viewport, narrower while the
+    // scroll bar shows; the header leaves the same room on its right, so
+    // that the columns stay over each other.
+    QListWidget *list = ui->listWidgetTask;
+    const int rowWidth = list->viewport()->width();
+    QMargins margins = ui->horizontalLayout_6->contentsMargins();
+    margins.setRight(qMax(0, list->width() - 2 * list->frameWidth() - rowWidth));
+    ui->horizontalLayout_6->setContentsMargins(margins);
+    for (const Task &task : qAsConst(tasks)) {
+        if (!task.item)
+            continue;
+        task.row->setColumnWidths(widths);
+        const int height = qMax(task.row->minimumHeight(), task.row->sizeHint().height());
+        task.item->setSizeHint(QSize(qMax(rowWidth, 0), height));
+    }
 }

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QList>
+#include <QString>
+#include <QVector>
 
 namespace Ui {
 class RecordByTime;
@@ -12,10 +14,15 @@ class QShortcut;
 class QToolTipWidget;
 class timeTaskItem;
 
-// The dialog in which scheduled recording tasks are entered and listed.
-// Every accepted task gets a row whose index stays its identity for good: the
-// index travels with the task (signal_sendTask) and comes back when the row is
-// removed (signal_taskRemoved).
+// The dialog in which scheduled recording tasks are entered, listed with
+// their states and edited. Every accepted task gets a row whose index stays
+// its identity for good: the index travels with the task (signal_sendTask,
+// signal_taskChanged) and comes back when the row is removed
+// (signal_taskRemoved). The scheduler's states come in through
+// slot_setTaskState.
+//
+// Each time the dialog is shown for a new task, the form proposes the next
+// whole minute as the start and thirty minutes later as the stop.
 class RecordByTime : public QDialog
 {
     Q_OBJECT
@@ -24,29 +31,78 @@ public:
     explicit RecordByTime(QWidget *parent = nullptr);
     ~RecordByTime() override;
 
+    // The start and stop the form proposes at this moment: the minute after
+    // now, and thirty minutes after that.
+    static QDateTime defaultStart(const QDateTime &now);
+    static QDateTime defaultEnd(const QDateTime &now);
+
+    // The index of the task the form is editing, -1 when it enters a new one.
+    int editedTask() const { return editingIndex; }
+
 signals:
     // An accepted task, its times cut to the whole minute.
     void signal_sendTime(QDateTime startDateTime, QDateTime endDateTime, int RecordDevice);
     // The same task with the index of its row; emitted right after signal_sendTime.
     void signal_sendTask(int index, QDateTime startDateTime, QDateTime endDateTime, int RecordDevice);
+    // The task with this index was edited: its new times (cut to the whole
+    // minute) and source.
+    void signal_taskChanged(int index, QDateTime startDateTime, QDateTime endDateTime, int RecordDevice);
     // The row with this index was removed by the user.
     void signal_taskRemoved(int index);
 
 public slots:
+    // "创建", or "保存" while a task is edited.
     void slots_sendTime();
     void slot_RemoveItem(int index);
+    // Brings the task's name, times and source into the form to be changed.
+    void slot_editItem(int index);
+    // Leaves the editing; the form proposes a new task again.
+    void slot_cancelEdit();
+    // The scheduler's TaskState of a task.
+    void slot_setTaskState(int index, int state);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void addTaskRow();
+    struct Task
+    {
+        QListWidgetItem *item = nullptr;
+        timeTaskItem *row = nullptr;
+        QString name;
+        QDateTime start;
+        QDateTime end;
+        int device = 2;
+        int state = 0;
+    };
+
+    void addTaskRow(int recordDevice);
+    void saveEdit(const QDateTime &start, const QDateTime &end, int recordDevice);
     void refuse(const QString &reason);
+    void setDefaultTimes();
+    void setFormTimes(const QDateTime &start, const QDateTime &end);
+    int selectedDevice() const;
+    // A recording task keeps its start and source: their editors are locked.
+    void lockRunningTaskFields();
+    // Gives the header and every row the same column widths, the widest any
+    // of them needs, and the rows the list's width.
+    void fitColumns();
+    bool isLive(int index) const;
 
     Ui::RecordByTime *ui;
     QDateTime lastStart;
     QDateTime lastEnd;
-    // Every row item ever added, by index; a removed row leaves a null entry
-    // so that the indexes of the others stay valid.
-    QList<QListWidgetItem *> taskItems;
+    // Every task ever added, by its row's index; a removed row leaves an
+    // entry without item so that the indexes of the others stay valid.
+    QList<Task> tasks;
     int taskCount = 0;
+    int editingIndex = -1;
+    // The name the form held for a new task before an edit began.
+    QString newTaskName;
+    // Widths a row needs for its fixed columns, measured once on a row never shown.
+    QVector<int> rowNeeds;
     QShortcut *escShortcut = nullptr;
     QToolTipWidget *refusalPrompt = nullptr;
 };

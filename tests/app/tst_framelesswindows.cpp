@@ -11,10 +11,12 @@
 #include "VoiceList.h"
 #include "XDisplay.h"
 
+#include <QDateEdit>
 #include <QDateTime>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 #include <QWindow>
 
 #include <QtTest>
@@ -60,7 +62,7 @@ QWidget *open(Brevane &w, const QString &which)
         return promptTitled<QToolTipWidget>(QStringLiteral("您是否要关闭软件？"));
     }
     if (which == QLatin1String("task refusal")) {
-        // The dialog as it opens has equal start and end times: refused.
+        // A stop equal to the start: refused.
         RecordByTime *dialog = topLevel<RecordByTime>(true);
         if (!dialog) {
             child<QPushButton>(w, "btnRecordByTime")->click();
@@ -68,6 +70,10 @@ QWidget *open(Brevane &w, const QString &which)
         }
         if (!dialog)
             return nullptr;
+        child<QDateEdit>(*dialog, "dateEditEndDay")
+            ->setDate(child<QDateEdit>(*dialog, "dateEditStartDay")->date());
+        child<QTimeEdit>(*dialog, "timeEditEndTime")
+            ->setTime(child<QTimeEdit>(*dialog, "timeEditStartTime")->time());
         QTest::ignoreMessage(QtDebugMsg, "time err: start time can not bigger end time");
         child<QPushButton>(*dialog, "btnCreateTask")->click();
         return promptTitled<QToolTipWidget>(QStringLiteral("无法创建任务"));

@@ -146,9 +146,33 @@ void TestWindowScales::recordingsList()
 void TestWindowScales::taskDialog()
 {
     std::unique_ptr<RecordByTime> w(new RecordByTime);
-    w->findChild<QLineEdit *>(QStringLiteral("lineEditTaskName"))->setText(QStringLiteral("会议记录"));
-    QMetaObject::invokeMethod(w.get(), "slots_sendTime");
+    auto *name = w->findChild<QLineEdit *>(QStringLiteral("lineEditTaskName"));
+    // Tasks as a user keeps them: short and long names, every source and
+    // every state the scheduler reports (0 waiting, 1 recording, 2 finished,
+    // 3 missed).
+    const struct
+    {
+        const char *name;
+        const char *source;
+        int state;
+    } tasks[] = {
+        {"会议记录", "radioButton1", 2},
+        {"晨间会议录音-第二部分（产品评审与季度规划讨论）", "radioButton3", 1},
+        {"英语听力", "radioButton2", 3},
+        {"task4", "radioButton3", 0},
+    };
+    int index = 0;
+    for (const auto &task : tasks) {
+        name->setText(QString::fromUtf8(task.name));
+        QMetaObject::invokeMethod(w->findChild<QObject *>(QLatin1String(task.source)), "click");
+        QMetaObject::invokeMethod(w.get(), "slots_sendTime");
+        QMetaObject::invokeMethod(w.get(), "slot_setTaskState", Q_ARG(int, index++), Q_ARG(int, task.state));
+    }
+    // The task's name may be elided on purpose, whole in its tool tip.
     check(w.get(), QStringLiteral("tasks"), {QStringLiteral("labelTaskName")});
+    // Editing the recording task: "保存", "取消修改" and the locked start.
+    QMetaObject::invokeMethod(w.get(), "slot_editItem", Q_ARG(int, 1));
+    check(w.get(), QStringLiteral("tasks-editing"), {QStringLiteral("labelTaskName")});
 }
 
 void TestWindowScales::floatingWindow()

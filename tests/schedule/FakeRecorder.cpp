@@ -14,6 +14,8 @@ FakeRecorder::FakeRecorder(TaskScheduler &taskScheduler) : scheduler(taskSchedul
 
 void FakeRecorder::pressStart()
 {
+    if (savingLeft >= 0)
+        return;
     switch (recordState) {
     case Idle:
         log(QStringLiteral("record %1").arg(source));
@@ -36,7 +38,27 @@ void FakeRecorder::pressStop()
         log(QStringLiteral("stop idle"));
         return;
     }
+    if (savingLeft >= 0)
+        return;
     log(QStringLiteral("save"));
+    if (saveSeconds > 0) {
+        savingLeft = saveSeconds;
+        return;
+    }
+    setState(Idle);
+}
+
+void FakeRecorder::tick()
+{
+    if (savingLeft < 0 || --savingLeft > 0)
+        return;
+    savingLeft = -1;
+    log(QStringLiteral("saved"));
+    setState(Idle);
+}
+
+void FakeRecorder::fail()
+{
     setState(Idle);
 }
 

@@ -22,6 +22,14 @@ public:
     void pressStart();
     // The stop control: finishes a running or paused recording, nothing when idle.
     void pressStop();
+    // The recording ends by itself (the capture failed): idle without a save.
+    void fail();
+    // One second passes: a save under way goes on, and ends when its time is up.
+    void tick();
+
+    // Seconds a stop takes to save; while saving the recorder stays in its
+    // state, as the main window's does, and logs "saved" when it is idle.
+    int saveSeconds = 0;
 
     RecordState state() const { return recordState; }
     int selectedSource() const { return source; }
@@ -34,4 +42,5 @@ private:
     TaskScheduler &scheduler;
     RecordState recordState = Idle;
     int source = 2;
+    int savingLeft = -1;
 };

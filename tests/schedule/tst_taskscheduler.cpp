@@ -28,12 +28,26 @@ QDateTime at(const QString &time)
 //   remove I              the row with index I is removed
 //   start / stop          the user presses the start/pause or the stop control
 //   sleep hh:mm:ss        the machine sleeps: no pass until that time
-QStringList run(const QStringList &steps, const QString &until)
+//   edit I hh:mm hh:mm D  the task with row index I gets new times and source
+//   idle                  the recorder becomes idle without a stop (a failure)
+//   slowsave N            from now on a stop takes N seconds to save
+// The task states sent are collected into `states` when given, as
+// "hh:mm:ss I state" with the state's name.
+QStringList run(const QStringList &steps, const QString &until, QStringList *states = nullptr)
 {
     QDateTime now = at(steps.isEmpty() ? until : steps.first().section(QLatin1Char(' '), 0, 0));
     Clock::setSource([&now] { return now; });
     TaskScheduler scheduler;
     FakeRecorder recorder(scheduler);
+    if (states) {
+        QObject::connect(&scheduler, &TaskScheduler::taskStateChanged, [&now, states](int index, int state) {
+            static const char *const names[] = {"waiting", "recording", "finished", "missed"};
+            states->append(QStringLiteral("%1 %2 %3")
+                               .arg(now.toString(QStringLiteral("hh:mm:ss")))
+                               .arg(index)
+                               .arg(QLatin1String(names[state])));
+        });
+    }
 
     const QDateTime end = at(until);
     int next = 0;
@@ -55,8 +69,17 @@ QStringList run(const QStringList &steps, const QString &until)
                 recorder.pressStop();
             } else if (verb == QLatin1String("sleep")) {
                 now = at(word.at(2));
+            } else if (verb == QLatin1String("edit")) {
+                if (!scheduler.updateTask(word.at(2).toInt(), at(word.at(3)), at(word.at(4)),
+                                          word.at(5).toInt()))
+                    recorder.events.append(word.at(0) + QStringLiteral(" edit refused ") + word.at(2));
+            } else if (verb == QLatin1String("idle")) {
+                recorder.fail();
+            } else if (verb == QLatin1String("slowsave")) {
+                recorder.saveSeconds = word.at(2).toInt();
             }
         }
+        recorder.tick();
         scheduler.slot_timeOut();
     }
     Clock::setSource({});
@@ -74,6 +97,10 @@ private slots:
 
     void passes_data();
     void passes();
+    void states_data();
+    void states();
+    void edits_data();
+    void edits();
     void refusalWritesTheErrorFile();
     void futureStartAndClear();
 };
@@ -89,6 +116,18 @@ void TestTaskScheduler::passes_data()
     QTest::newRow("overlap: the inner end stops the outer task, which starts again with its own source")
         << QStringList{"09:59:00 add 0 10:00 11:00 0", "09:59:00 add 1 10:30 10:45 1"} << "11:00:05"
         << QStringList{"10:00:00 record 0", "10:45:00 save", "10:45:01 record 0", "11:00:00 save"};
+
+    // While a stop saves, the recorder still records: no task takes that
+    // recording over; the next one starts once the recorder is idle.
+    QTest::newRow("slow save: the overlapped task starts again once the recording is saved")
+        << QStringList{"09:59:00 slowsave 3", "09:59:00 add 0 10:00 11:00 0", "09:59:00 add 1 10:30 10:45 1"}
+        << "11:00:05" << QStringList{"10:00:00 record 0", "10:45:00 save", "10:45:03 saved",
+                                     "10:45:03 record 0", "11:00:00 save", "11:00:03 saved"};
+
+    QTest::newRow("slow save: back to back, the second starts once the first is saved")
+        << QStringList{"09:59:00 slowsave 2", "09:59:00 add 0 10:00 10:30 0", "09:59:00 add 1 10:30 11:00 1"}
+        << "11:00:05" << QStringList{"10:00:00 record 0", "10:30:00 save", "10:30:02 saved",
+                                     "10:30:02 record 1", "11:00:00 save", "11:00:02 saved"};
 
     QTest::newRow("back to back: the second starts one pass after the first ends")
         << QStringList{"09:59:00 add 0 10:00 10:30 0", "09:59:00 add 1 10:30 11:00 1"} << "11:00:05"
@@ -111,9 +150,10 @@ void TestTaskScheduler::passes_data()
         << "10:51:00" << QStringList{"10:00:00 record 1", "10:10:00 save",     "10:20:00 record 0",
                                      "10:30:00 save",     "10:40:00 record 2", "10:50:00 save"};
 
-    QTest::newRow("stopped by hand: not started again, its end finds the recorder idle")
+    // The hand stop finishes the task: nothing is sent at its end any more.
+    QTest::newRow("stopped by hand: not started again, nothing at its end")
         << QStringList{"09:59:00 add 0 10:00 10:30 0", "10:10:00 stop"} << "10:31:00"
-        << QStringList{"10:00:00 record 0", "10:10:00 save", "10:30:00 stop idle"};
+        << QStringList{"10:00:00 record 0", "10:10:00 save"};
 
     QTest::newRow("window slept through: never records, its end stops the recording in progress")
         << QStringList{"09:59:00 add 0 10:05 10:10 0", "10:00:00 start", "10:00:01 sleep 10:20:00"}
@@ -167,6 +207,130 @@ void TestTaskScheduler::passes()
     QFETCH(QString, until);
     QFETCH(QStringList, events);
     QCOMPARE(run(steps, until), events);
+}
+
+void TestTaskScheduler::states_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("until");
+    QTest::addColumn<QStringList>("states");
+
+    QTest::newRow("waits, records, finishes")
+        << QStringList{"09:59:00 add 0 10:00 10:30 0"} << "10:31:00"
+        << QStringList{"09:59:00 0 waiting", "10:00:00 0 recording", "10:30:00 0 finished"};
+
+    QTest::newRow("whole window slept through: missed")
+        << QStringList{"09:59:00 add 0 10:05 10:10 0", "09:59:01 sleep 10:20:00"} << "10:21:00"
+        << QStringList{"09:59:00 0 waiting", "10:20:00 0 missed"};
+
+    QTest::newRow("end exactly now: missed at the first pass")
+        << QStringList{"10:05:00 add 0 10:00 10:05 1"} << "10:06:00"
+        << QStringList{"10:05:00 0 waiting", "10:05:00 0 missed"};
+
+    QTest::newRow("start slept through, end not: records late and finishes")
+        << QStringList{"09:59:00 add 0 10:00 10:30 0", "09:59:01 sleep 10:20:00"} << "10:31:00"
+        << QStringList{"09:59:00 0 waiting", "10:20:00 0 recording", "10:30:00 0 finished"};
+
+    // The inner task never gets the recorder: missed. Its end stops the outer
+    // recording, whose task waits one pass and records again.
+    QTest::newRow("inside another scheduled recording: missed")
+        << QStringList{"09:59:00 add 0 10:00 11:00 0", "09:59:00 add 1 10:30 10:45 1"} << "11:00:05"
+        << QStringList{"09:59:00 0 waiting", "09:59:00 1 waiting", "10:00:00 0 recording",
+                       "10:45:00 0 waiting", "10:45:00 1 missed",  "10:45:01 0 recording",
+                       "11:00:00 0 finished"};
+
+    QTest::newRow("back to back: both finish")
+        << QStringList{"09:59:00 add 0 10:00 10:30 0", "09:59:00 add 1 10:30 11:00 1"} << "11:00:05"
+        << QStringList{"09:59:00 0 waiting",  "09:59:00 1 waiting",   "10:00:00 0 recording",
+                       "10:30:00 0 finished", "10:30:01 1 recording", "11:00:00 1 finished"};
+
+    QTest::newRow("stopped by hand: finished at once")
+        << QStringList{"09:59:00 add 0 10:00 10:30 0", "10:10:00 stop"} << "10:31:00"
+        << QStringList{"09:59:00 0 waiting", "10:00:00 0 recording", "10:10:00 0 finished"};
+
+    QTest::newRow("recording failed: finished, not started again")
+        << QStringList{"09:59:00 add 0 10:00 10:30 0", "10:00:05 idle"} << "10:31:00"
+        << QStringList{"09:59:00 0 waiting", "10:00:00 0 recording", "10:00:05 0 finished"};
+
+    QTest::newRow("adopts a recording started by hand")
+        << QStringList{"09:50:00 start", "09:59:00 add 0 10:00 10:30 0"} << "10:31:00"
+        << QStringList{"09:59:00 0 waiting", "10:00:00 0 recording", "10:30:00 0 finished"};
+
+    QTest::newRow("paused by hand: still recording, finished at its end")
+        << QStringList{"09:59:00 add 0 10:00 10:30 0", "10:05:00 start"} << "10:31:00"
+        << QStringList{"09:59:00 0 waiting", "10:00:00 0 recording", "10:30:00 0 finished"};
+
+    QTest::newRow("a finished task is passed over by the later passes")
+        << QStringList{"09:59:00 add 0 10:00 10:10 0", "09:59:00 add 1 10:20 10:30 1"} << "10:31:00"
+        << QStringList{"09:59:00 0 waiting",  "09:59:00 1 waiting",   "10:00:00 0 recording",
+                       "10:10:00 0 finished", "10:20:00 1 recording", "10:30:00 1 finished"};
+}
+
+void TestTaskScheduler::states()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, until);
+    QFETCH(QStringList, states);
+    QStringList sent;
+    run(steps, until, &sent);
+    QCOMPARE(sent, states);
+}
+
+void TestTaskScheduler::edits_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("until");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QStringList>("states");
+
+    QTest::newRow("waiting task moved later: records at its new times with its new source")
+        << QStringList{"09:59:00 add 0 10:00 10:30 0", "09:59:30 edit 0 10:10 10:20 1"} << "10:31:00"
+        << QStringList{"10:10:00 record 1", "10:20:00 save"}
+        << QStringList{"09:59:00 0 waiting", "10:10:00 0 recording", "10:20:00 0 finished"};
+
+    QTest::newRow("recording task's end moved later: records on")
+        << QStringList{"09:59:00 add 0 10:00 10:30 0", "10:10:00 edit 0 10:00 10:40 0"} << "10:41:00"
+        << QStringList{"10:00:00 record 0", "10:40:00 save"}
+        << QStringList{"09:59:00 0 waiting", "10:00:00 0 recording", "10:40:00 0 finished"};
+
+    QTest::newRow("recording task's end moved to now: ends at the next pass")
+        << QStringList{"09:59:00 add 0 10:00 10:30 0", "10:10:00 edit 0 10:00 10:10 0"} << "10:31:00"
+        << QStringList{"10:00:00 record 0", "10:10:00 save"}
+        << QStringList{"09:59:00 0 waiting", "10:00:00 0 recording", "10:10:00 0 finished"};
+
+    QTest::newRow("recording task's start or source cannot change")
+        << QStringList{"09:59:00 add 0 10:00 10:30 0", "10:10:00 edit 0 10:05 10:40 0",
+                       "10:10:00 edit 0 10:00 10:40 1"}
+        << "10:31:00"
+        << QStringList{"10:00:00 record 0", "10:10:00 edit refused 0", "10:10:00 edit refused 0",
+                       "10:30:00 save"}
+        << QStringList{"09:59:00 0 waiting", "10:00:00 0 recording", "10:30:00 0 finished"};
+
+    QTest::newRow("waiting task given an end already past: refused")
+        << QStringList{"09:59:00 add 0 10:00 10:30 0", "09:59:30 edit 0 09:00 09:30 0"} << "10:31:00"
+        << QStringList{"09:59:30 edit refused 0", "10:00:00 record 0", "10:30:00 save"}
+        << QStringList{"09:59:00 0 waiting", "10:00:00 0 recording", "10:30:00 0 finished"};
+
+    QTest::newRow("missed task given new times: waits again and records")
+        << QStringList{"09:59:00 add 0 10:00 10:05 0", "09:59:01 sleep 10:10:00",
+                       "10:10:30 edit 0 10:12 10:14 1"}
+        << "10:15:00" << QStringList{"10:10:00 stop idle", "10:12:00 record 1", "10:14:00 save"}
+        << QStringList{"09:59:00 0 waiting", "10:10:00 0 missed", "10:10:30 0 waiting",
+                       "10:12:00 0 recording", "10:14:00 0 finished"};
+
+    QTest::newRow("unknown task: refused") << QStringList{"09:59:00 edit 7 10:00 10:30 0"} << "09:59:05"
+                                           << QStringList{"09:59:00 edit refused 7"} << QStringList{};
+}
+
+void TestTaskScheduler::edits()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, until);
+    QFETCH(QStringList, events);
+    QFETCH(QStringList, states);
+    QStringList sent;
+    QCOMPARE(run(steps, until, &sent), events);
+    QCOMPARE(sent, states);
 }
 
 void TestTaskScheduler::refusalWritesTheErrorFile()

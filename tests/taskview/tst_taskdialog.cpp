@@ -4,8 +4,10 @@
 #include "QToolTipWidget.h"
 #include "RecordByTime.h"
 #include "TaskScheduler.h"
+#include "TaskState.h"
 #include "TestSupport.h"
 #include "UiScale.h"
+#include "XDisplay.h"
 #include "timeTaskItem.h"
 
 #include <QDateEdit>
@@ -16,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -96,29 +99,51 @@ QStringList rowNames(QWidget &dialog)
     return names;
 }
 
+QString rowText(timeTaskItem *row, const char *label)
+{
+    return child<QLabel>(*row, label)->text();
+}
+
+// What a row shows, "name | start | end | source | state".
+QString rowLine(timeTaskItem *row)
+{
+    QStringList texts;
+    for (const char *label : {"labelTaskName", "labelStartTime", "labelEndTime", "labelSource", "labelState"})
+        texts << rowText(row, label);
+    return texts.join(QStringLiteral(" | "));
+}
+
+QStringList rowLines(QWidget &dialog)
+{
+    QStringList lines;
+    for (timeTaskItem *row : rows(dialog))
+        lines << rowLine(row);
+    return lines;
+}
+
 QString readErrorFile()
 {
     QFile file(QStringLiteral("errOut.txt"));
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
 }
 
-// A name of exactly `width` pixels in the font, made of two letters.
-QString nameOfWidth(const QFontMetrics &metrics, int width)
+// The dialog, a scheduler and a stand-in recorder, wired as the main window
+// wires them.
+struct Wired
 {
-    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
-    for (QChar first : letters) {
-        for (QChar second : letters) {
-            for (int n = 1; n < 12; ++n) {
-                for (int m = 0; m < 12; ++m) {
-                    const QString name = QString(n, first) + QString(m, second);
-                    if (metrics.horizontalAdvance(name) == width)
-                        return name;
-                }
-            }
-        }
+    RecordByTime dialog;
+    TaskScheduler scheduler;
+    FakeRecorder recorder{scheduler};
+
+    Wired()
+    {
+        QObject::connect(&dialog, &RecordByTime::signal_sendTask, &scheduler, &TaskScheduler::addTask);
+        QObject::connect(&dialog, &RecordByTime::signal_taskRemoved, &scheduler, &TaskScheduler::removeTask);
+        QObject::connect(&dialog, &RecordByTime::signal_taskChanged, &scheduler, &TaskScheduler::updateTask);
+        QObject::connect(&scheduler, &TaskScheduler::taskStateChanged, &dialog,
+                         &RecordByTime::slot_setTaskState);
     }
-    return QString();
-}
+};
 
 } // namespace
 
@@ -131,7 +156,13 @@ private slots:
     void init();
     void cleanup();
 
-    void builtWithTodaysDefaults();
+    void builtAsDesigned();
+    void defaultsFromNow_data();
+    void defaultsFromNow();
+    void reopenedDialogProposesNow();
+    void typingATime_data();
+    void typingATime();
+    void typingATimeOnTheDisplay();
     void refused_data();
     void refused();
     void sameMinuteIsSentCutToTheMinute();
@@ -142,19 +173,50 @@ private slots:
     void indexesSurviveRemovals();
     void removedRowCancelsItsTask();
     void escapeAndCloseHide();
+    void editingATask_data();
+    void editingATask();
+    void taskStartedWhileEdited();
+    void editingCancelled();
+    void rowStates_data();
+    void rowStates();
+    void keyboardFocusIsVisible_data();
+    void keyboardFocusIsVisible();
     void dragsWithTheLeftButtonOnly();
 
     void rowNameElision_data();
     void rowNameElision();
     void rowsReportTheirOwnIndex();
+    void columnsUnderTheirHeaders_data();
+    void columnsUnderTheirHeaders();
 
     void screenshots_data();
     void screenshots();
 
 private:
+    // One pass a second from now up to and with `until`.
+    void runPasses(TaskScheduler &scheduler, const QString &until);
+    // Enters a task "name hh:mm:ss hh:mm:ss" through the form.
+    void enterTask(QWidget &dialog, const QString &task);
+
     QTemporaryDir workDir{TestSupport::testRoot() + QStringLiteral("/dialog-XXXXXX")};
     QDateTime now;
 };
+
+void TestTaskDialog::runPasses(TaskScheduler &scheduler, const QString &until)
+{
+    for (; now <= at(until); now = now.addSecs(1))
+        scheduler.slot_timeOut();
+    now = at(until);
+}
+
+void TestTaskDialog::enterTask(QWidget &dialog, const QString &task)
+{
+    const QStringList word = task.split(QLatin1Char(' '));
+    typeName(dialog, word.at(0));
+    typeTime(dialog, "timeEditStartTime", word.at(1));
+    typeTime(dialog, "timeEditEndTime", word.at(2));
+    create(dialog);
+}
 
 void TestTaskDialog::initTestCase()
 {
@@ -175,10 +237,10 @@ void TestTaskDialog::cleanup()
     uiScale = 1.0f;
 }
 
-void TestTaskDialog::builtWithTodaysDefaults()
+void TestTaskDialog::builtAsDesigned()
 {
     RecordByTime dialog;
-    QCOMPARE(dialog.size(), QSize(608, 538));
+    QCOMPARE(dialog.size(), QSize(668, 538));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("定时录制"));
     QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(dialog.testAttribute(Qt::WA_TranslucentBackground));
@@ -189,13 +251,153 @@ void TestTaskDialog::builtWithTodaysDefaults()
     QCOMPARE(shadow->color(), QColor(209, 209, 209, 255));
 
     QCOMPARE(child<QLineEdit>(dialog, "lineEditTaskName")->text(), QStringLiteral("task1"));
-    for (const char *day : {"dateEditStartDay", "dateEditEndDay"}) {
-        QCOMPARE(child<QDateEdit>(dialog, day)->date(), Today);
+    for (const char *day : {"dateEditStartDay", "dateEditEndDay"})
         QVERIFY(child<QDateEdit>(dialog, day)->calendarPopup());
-    }
-    for (const char *time : {"timeEditStartTime", "timeEditEndTime"})
-        QCOMPARE(child<QTimeEdit>(dialog, time)->time(), QTime(9, 7, 20));
     QVERIFY(child<QRadioButton>(dialog, "radioButton3")->isChecked());
+    QCOMPARE(child<QPushButton>(dialog, "btnCreateTask")->text(), QStringLiteral("创建"));
+    QVERIFY(child<QPushButton>(dialog, "btnCancelEdit")->isHidden());
+}
+
+void TestTaskDialog::defaultsFromNow_data()
+{
+    QTest::addColumn<QDateTime>("openedAt");
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+    const QDate tomorrow = Today.addDays(1);
+    QTest::newRow("within a minute") << at("09:07:20") << at("09:08:00") << at("09:38:00");
+    QTest::newRow("on the minute: the next one") << at("09:07:00") << at("09:08:00") << at("09:38:00");
+    QTest::newRow("stop after midnight")
+        << at("23:45:10") << at("23:46:00") << QDateTime(tomorrow, QTime(0, 16));
+    QTest::newRow("start after midnight")
+        << at("23:59:59") << QDateTime(tomorrow, QTime(0, 0)) << QDateTime(tomorrow, QTime(0, 30));
+}
+
+void TestTaskDialog::defaultsFromNow()
+{
+    QFETCH(QDateTime, openedAt);
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+    now = openedAt;
+    RecordByTime dialog;
+    QVERIFY(showAt(dialog, QPoint(100, 100)));
+    QCOMPARE(QDateTime(child<QDateEdit>(dialog, "dateEditStartDay")->date(),
+                       child<QTimeEdit>(dialog, "timeEditStartTime")->time()),
+             start);
+    QCOMPARE(QDateTime(child<QDateEdit>(dialog, "dateEditEndDay")->date(),
+                       child<QTimeEdit>(dialog, "timeEditEndTime")->time()),
+             end);
+
+    // Created as proposed: the task is sent with these times.
+    QSignalSpy sentTask(&dialog, &RecordByTime::signal_sendTask);
+    create(dialog);
+    QCOMPARE(sentTask.size(), 1);
+    QCOMPARE(sentTask.at(0), (QVariantList{0, start, end, 2}));
+}
+
+void TestTaskDialog::reopenedDialogProposesNow()
+{
+    // Built long before it is opened, and opened again later: the times
+    // proposed are those of each opening.
+    RecordByTime dialog;
+    now = at("11:40:30");
+    QVERIFY(showAt(dialog, QPoint(100, 100)));
+    QCOMPARE(child<QTimeEdit>(dialog, "timeEditStartTime")->time(), QTime(11, 41));
+    QCOMPARE(child<QTimeEdit>(dialog, "timeEditEndTime")->time(), QTime(12, 11));
+    typeTime(dialog, "timeEditEndTime", QStringLiteral("13:00:00"));
+    QTest::keyClick(child<QLineEdit>(dialog, "lineEditTaskName"), Qt::Key_Escape);
+    QTRY_VERIFY(dialog.isHidden());
+
+    now = at("14:02:05");
+    QVERIFY(showAt(dialog, QPoint(100, 100)));
+    QCOMPARE(child<QTimeEdit>(dialog, "timeEditStartTime")->time(), QTime(14, 3));
+    QCOMPARE(child<QTimeEdit>(dialog, "timeEditEndTime")->time(), QTime(14, 33));
+}
+
+void TestTaskDialog::typingATime_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QTime>("time");
+
+    // The editor holds 14:37:22 before the typing.
+    QTest::newRow("all selected, with colons") << "ctrl+a"
+                                               << "15:05:00" << QTime(15, 5, 0);
+    QTest::newRow("all selected, without colons") << "ctrl+a"
+                                                  << "150500" << QTime(15, 5, 0);
+    QTest::newRow("all selected, hours and minutes") << "ctrl+a"
+                                                     << "15:05" << QTime(15, 5, 0);
+    QTest::newRow("all selected, one-digit fields") << "ctrl+a"
+                                                    << "9:5" << QTime(9, 5, 0);
+    QTest::newRow("all selected, a leading digit no second follows") << "ctrl+a"
+                                                                     << "905" << QTime(9, 5, 0);
+    QTest::newRow("all selected, an impossible digit is ignored") << "ctrl+a"
+                                                                  << "29150" << QTime(21, 50, 0);
+    QTest::newRow("all selected, backspace takes a key back") << "ctrl+a"
+                                                              << "16<5:05" << QTime(15, 5, 0);
+    QTest::newRow("hour selected by a double click, with colons") << "double click"
+                                                                  << "15:05:00" << QTime(15, 5, 0);
+    QTest::newRow("hour selected, only the hour typed: the rest stays") << "double click"
+                                                                        << "15" << QTime(15, 37, 22);
+    QTest::newRow("reached by Tab, without colons") << "tab"
+                                                    << "150500" << QTime(15, 5, 0);
+    QTest::newRow("reached by Tab, with colons") << "tab"
+                                                 << "08:30:15" << QTime(8, 30, 15);
+}
+
+void TestTaskDialog::typingATime()
+{
+    QFETCH(QString, selection);
+    QFETCH(QString, typed);
+    QFETCH(QTime, time);
+    RecordByTime dialog;
+    QVERIFY(showAt(dialog, QPoint(100, 100)));
+    auto *edit = child<QTimeEdit>(dialog, "timeEditEndTime");
+    edit->setTime(QTime(14, 37, 22));
+    QLineEdit *line = edit->findChild<QLineEdit *>();
+    if (selection == QLatin1String("ctrl+a")) {
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(6, line->height() / 2));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(line->selectedText(), QStringLiteral("14:37:22"));
+    } else if (selection == QLatin1String("double click")) {
+        QTest::mouseDClick(line, Qt::LeftButton, {}, QPoint(6, line->height() / 2));
+        QCOMPARE(line->selectedText(), QStringLiteral("14"));
+    } else {
+        // Focus as Tab gives it: the editor's first field is selected.
+        edit->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(edit->hasFocus());
+        QVERIFY(line->hasSelectedText());
+    }
+    // "<" stands for Backspace.
+    const QStringList parts = typed.split(QLatin1Char('<'));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, parts.at(i));
+    }
+    QCOMPARE(edit->time(), time);
+    QCOMPARE(edit->text(), time.toString(QStringLiteral("hh:mm:ss")));
+}
+
+void TestTaskDialog::typingATimeOnTheDisplay()
+{
+    // The same through the X server, as a keyboard types it.
+    RecordByTime dialog;
+    QVERIFY(showAt(dialog, QPoint(100, 100)));
+    auto *edit = child<QTimeEdit>(dialog, "timeEditStartTime");
+    edit->setTime(QTime(14, 37, 22));
+    QLineEdit *line = edit->findChild<QLineEdit *>();
+    XDisplay::click(line->mapToGlobal(QPoint(6, line->height() / 2)));
+    QTRY_VERIFY(edit->hasFocus());
+    XDisplay::key(QStringLiteral("ctrl+a"));
+    QTRY_COMPARE(line->selectedText(), QStringLiteral("14:37:22"));
+    XDisplay::type(QStringLiteral("15:05:00"));
+    QTRY_COMPARE(edit->text(), QStringLiteral("15:05:00"));
+    QCOMPARE(edit->time(), QTime(15, 5, 0));
+
+    XDisplay::key(QStringLiteral("ctrl+a"));
+    QTRY_VERIFY(line->hasSelectedText());
+    XDisplay::type(QStringLiteral("0930"));
+    QTRY_COMPARE(edit->time(), QTime(9, 30, 0));
 }
 
 void TestTaskDialog::refused_data()
@@ -208,9 +410,9 @@ void TestTaskDialog::refused_data()
 
     const QString order = QStringLiteral("开始时间必须早于停止时间");
     const QString past = QStringLiteral("停止时间已过，请重新设置停止时间");
-    QTest::newRow("equal times as built") << ""
-                                          << ""
-                                          << "09:07:20" << order << true;
+    QTest::newRow("equal times") << "09:30:00"
+                                 << "09:30:00"
+                                 << "09:07:20" << order << true;
     QTest::newRow("end before start") << "10:00:00"
                                       << "09:30:00"
                                       << "09:07:20" << order << true;
@@ -301,7 +503,7 @@ void TestTaskDialog::twoPressesGiveTwoRowsAndTwoTasks()
     create(dialog);
     create(dialog);
 
-    const QVariantList task{at("09:07:00"), at("10:00:00"), 2};
+    const QVariantList task{at("09:08:00"), at("10:00:00"), 2};
     QCOMPARE(sent, (QList<QVariantList>{task, task}));
     QCOMPARE(sentTask.at(0).at(0).toInt(), 0);
     QCOMPARE(sentTask.at(1).at(0).toInt(), 1);
@@ -312,7 +514,7 @@ void TestTaskDialog::twoPressesGiveTwoRowsAndTwoTasks()
     QCOMPARE(listed.size(), 2);
     for (timeTaskItem *row : listed) {
         QCOMPARE(child<QLabel>(*row, "labelTaskName")->text(), QStringLiteral("task1"));
-        QCOMPARE(child<QLabel>(*row, "labelStartTime")->text(), QStringLiteral("2024-1-5 09:07"));
+        QCOMPARE(child<QLabel>(*row, "labelStartTime")->text(), QStringLiteral("2024-1-5 09:08"));
         QCOMPARE(child<QLabel>(*row, "labelEndTime")->text(), QStringLiteral("2024-1-5 10:00"));
     }
 }
@@ -450,37 +652,316 @@ void TestTaskDialog::dragsWithTheLeftButtonOnly()
     QTest::mouseRelease(window, Qt::LeftButton, {}, grip);
 }
 
+void TestTaskDialog::editingATask_data()
+{
+    QTest::addColumn<QString>("editAt");
+    QTest::addColumn<bool>("slept");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<QString>("stateBefore");
+    QTest::addColumn<QString>("newStart");
+    QTest::addColumn<QString>("newSource");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("final");
+
+    // The task "a", 09:10 to 09:20, both sources, is given the name "b" and
+    // the stop 09:40 (and where it may, the start 09:30 and the microphone).
+    QTest::newRow("waiting: everything changes") << "09:08:00" << false << false << "等待"
+                                                 << "09:30:00"
+                                                 << "radioButton2"
+                                                 << "b | 2024-1-5 09:30 | 2024-1-5 09:40 | 麦克风 | 等待"
+                                                 << QStringList{"09:30:00 record 1", "09:40:00 save"}
+                                                 << "b | 2024-1-5 09:30 | 2024-1-5 09:40 | 麦克风 | 已完成";
+    QTest::newRow("recording: only the stop, the start and source are locked")
+        << "09:12:00" << false << false << "录制中"
+        << ""
+        << ""
+        << "b | 2024-1-5 09:10 | 2024-1-5 09:40 | 系统声音和麦克风 | 录制中"
+        << QStringList{"09:10:00 record 2", "09:40:00 save"}
+        << "b | 2024-1-5 09:10 | 2024-1-5 09:40 | 系统声音和麦克风 | 已完成";
+    QTest::newRow("finished, opened by a double click: waits again")
+        << "09:25:00" << false << true << "已完成"
+        << "09:30:00"
+        << "radioButton2"
+        << "b | 2024-1-5 09:30 | 2024-1-5 09:40 | 麦克风 | 等待"
+        << QStringList{"09:10:00 record 2", "09:20:00 save", "09:30:00 record 1", "09:40:00 save"}
+        << "b | 2024-1-5 09:30 | 2024-1-5 09:40 | 麦克风 | 已完成";
+    QTest::newRow("missed while the machine slept: waits again")
+        << "09:25:00" << true << false << "已错过"
+        << "09:30:00"
+        << "radioButton2"
+        << "b | 2024-1-5 09:30 | 2024-1-5 09:40 | 麦克风 | 等待"
+        << QStringList{"09:25:00 stop idle", "09:30:00 record 1", "09:40:00 save"}
+        << "b | 2024-1-5 09:30 | 2024-1-5 09:40 | 麦克风 | 已完成";
+}
+
+void TestTaskDialog::editingATask()
+{
+    QFETCH(QString, editAt);
+    QFETCH(bool, slept);
+    QFETCH(bool, doubleClick);
+    QFETCH(QString, stateBefore);
+    QFETCH(QString, newStart);
+    QFETCH(QString, newSource);
+    QFETCH(QString, saved);
+    QFETCH(QStringList, events);
+    QFETCH(QString, final);
+
+    Wired w;
+    QWidget &dialog = w.dialog;
+    QVERIFY(showAt(dialog, QPoint(100, 100)));
+    enterTask(dialog, QStringLiteral("a 09:10:00 09:20:00"));
+    QCOMPARE(rowLines(dialog), QStringList{"a | 2024-1-5 09:10 | 2024-1-5 09:20 | 系统声音和麦克风 | 等待"});
+    if (slept)
+        now = at(editAt);
+    runPasses(w.scheduler, editAt);
+    timeTaskItem *row = rows(dialog).value(0);
+    QCOMPARE(rowText(row, "labelState"), stateBefore);
+
+    QSignalSpy changed(&w.dialog, &RecordByTime::signal_taskChanged);
+    if (doubleClick)
+        QTest::mouseDClick(child<QLabel>(*row, "labelTaskName"), Qt::LeftButton);
+    else
+        clickCentre(child<QPushButton>(*row, "btnEdit"));
+    // The task's values are in the form.
+    QCOMPARE(w.dialog.editedTask(), 0);
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditTaskName")->text(), QStringLiteral("a"));
+    QCOMPARE(child<QTimeEdit>(dialog, "timeEditStartTime")->time(), QTime(9, 10));
+    QCOMPARE(child<QTimeEdit>(dialog, "timeEditEndTime")->time(), QTime(9, 20));
+    QCOMPARE(child<QDateEdit>(dialog, "dateEditStartDay")->date(), Today);
+    QVERIFY(child<QRadioButton>(dialog, "radioButton3")->isChecked());
+    QCOMPARE(child<QPushButton>(dialog, "btnCreateTask")->text(), QStringLiteral("保存"));
+    QVERIFY(child<QPushButton>(dialog, "btnCancelEdit")->isVisible());
+    const bool locked = newStart.isEmpty();
+    for (const char *name : {"dateEditStartDay", "timeEditStartTime", "radioButton1", "radioButton2"})
+        QCOMPARE(child<QWidget>(dialog, name)->isEnabled(), !locked);
+    QVERIFY(child<QWidget>(dialog, "timeEditEndTime")->isEnabled());
+
+    typeName(dialog, QStringLiteral("b"));
+    if (!newStart.isEmpty())
+        typeTime(dialog, "timeEditStartTime", newStart);
+    typeTime(dialog, "timeEditEndTime", QStringLiteral("09:40:00"));
+    if (!newSource.isEmpty()) {
+        auto *radio = child<QRadioButton>(dialog, newSource.toLatin1().constData());
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+    }
+    create(dialog);
+
+    // The same row, the same task: changed, not added.
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), 0);
+    QCOMPARE(rowLines(dialog), QStringList{saved});
+    QCOMPARE(rows(dialog).value(0), row);
+    QCOMPARE(w.dialog.editedTask(), -1);
+    QCOMPARE(child<QPushButton>(dialog, "btnCreateTask")->text(), QStringLiteral("创建"));
+    QVERIFY(child<QPushButton>(dialog, "btnCancelEdit")->isHidden());
+
+    runPasses(w.scheduler, QStringLiteral("09:41:00"));
+    QCOMPARE(w.recorder.events, events);
+    QCOMPARE(rowLines(dialog), QStringList{final});
+}
+
+void TestTaskDialog::taskStartedWhileEdited()
+{
+    // The start is typed while the task waits; the task starts before the
+    // form is saved: the form gives the start back and locks it, and the
+    // saved task keeps recording with its new stop.
+    Wired w;
+    QWidget &dialog = w.dialog;
+    QVERIFY(showAt(dialog, QPoint(100, 100)));
+    enterTask(dialog, QStringLiteral("a 09:10:00 09:20:00"));
+    runPasses(w.scheduler, QStringLiteral("09:09:50"));
+    clickCentre(child<QPushButton>(*rows(dialog).value(0), "btnEdit"));
+    typeTime(dialog, "timeEditStartTime", QStringLiteral("09:30:00"));
+
+    runPasses(w.scheduler, QStringLiteral("09:10:00"));
+    QCOMPARE(child<QTimeEdit>(dialog, "timeEditStartTime")->time(), QTime(9, 10));
+    QVERIFY(!child<QWidget>(dialog, "timeEditStartTime")->isEnabled());
+    QVERIFY(!child<QWidget>(dialog, "dateEditStartDay")->isEnabled());
+    typeTime(dialog, "timeEditEndTime", QStringLiteral("09:45:00"));
+    create(dialog);
+    QVERIFY(!dialog.findChild<QToolTipWidget *>());
+    QCOMPARE(rowLines(dialog),
+             QStringList{"a | 2024-1-5 09:10 | 2024-1-5 09:45 | 系统声音和麦克风 | 录制中"});
+
+    runPasses(w.scheduler, QStringLiteral("09:46:00"));
+    QCOMPARE(w.recorder.events, (QStringList{"09:10:00 record 2", "09:45:00 save"}));
+}
+
+void TestTaskDialog::editingCancelled()
+{
+    Wired w;
+    QWidget &dialog = w.dialog;
+    QVERIFY(showAt(dialog, QPoint(100, 100)));
+    enterTask(dialog, QStringLiteral("a 09:10:00 09:20:00"));
+    enterTask(dialog, QStringLiteral("b 09:30:00 09:40:00"));
+    typeName(dialog, QStringLiteral("next"));
+    QSignalSpy changed(&w.dialog, &RecordByTime::signal_taskChanged);
+    const QStringList listed = rowLines(dialog);
+
+    // The cancel button: the row is as it was, the form proposes a new task.
+    now = at("09:08:30");
+    clickCentre(child<QPushButton>(*rows(dialog).value(0), "btnEdit"));
+    typeTime(dialog, "timeEditEndTime", QStringLiteral("09:50:00"));
+    clickCentre(child<QPushButton>(dialog, "btnCancelEdit"));
+    QCOMPARE(w.dialog.editedTask(), -1);
+    QCOMPARE(child<QLineEdit>(dialog, "lineEditTaskName")->text(), QStringLiteral("next"));
+    QCOMPARE(child<QTimeEdit>(dialog, "timeEditStartTime")->time(), QTime(9, 9));
+    QCOMPARE(child<QTimeEdit>(dialog, "timeEditEndTime")->time(), QTime(9, 39));
+    QCOMPARE(child<QPushButton>(dialog, "btnCreateTask")->text(), QStringLiteral("创建"));
+    QVERIFY(child<QPushButton>(dialog, "btnCancelEdit")->isHidden());
+
+    // Esc: the dialog goes, and the edit with it.
+    clickCentre(child<QPushButton>(*rows(dialog).value(1), "btnEdit"));
+    QTest::keyClick(child<QLineEdit>(dialog, "lineEditTaskName"), Qt::Key_Escape);
+    QTRY_VERIFY(dialog.isHidden());
+    QCOMPARE(w.dialog.editedTask(), -1);
+    QVERIFY(showAt(dialog, QPoint(100, 100)));
+    QCOMPARE(child<QPushButton>(dialog, "btnCreateTask")->text(), QStringLiteral("创建"));
+
+    // Removing the row being edited.
+    clickCentre(child<QPushButton>(*rows(dialog).value(1), "btnEdit"));
+    clickCentre(child<QPushButton>(*rows(dialog).value(1), "pushButton"));
+    QCOMPARE(w.dialog.editedTask(), -1);
+    QCOMPARE(rowLines(dialog), QStringList{listed.at(0)});
+    QVERIFY(changed.isEmpty());
+    QCOMPARE(w.scheduler.taskState(0), int(TaskWaiting));
+    QCOMPARE(w.scheduler.taskState(1), -1);
+}
+
+void TestTaskDialog::rowStates_data()
+{
+    QTest::addColumn<QStringList>("tasks");
+    QTest::addColumn<QString>("sleepUntil");
+    QTest::addColumn<QString>("until");
+    QTest::addColumn<QStringList>("states");
+
+    QTest::newRow("before its start") << QStringList{"a 09:10:00 09:20:00"} << ""
+                                      << "09:09:59" << QStringList{"等待"};
+    QTest::newRow("after its start") << QStringList{"a 09:10:00 09:20:00"} << ""
+                                     << "09:10:00" << QStringList{"录制中"};
+    QTest::newRow("after its end: kept, marked") << QStringList{"a 09:10:00 09:20:00"} << ""
+                                                 << "09:20:00" << QStringList{"已完成"};
+    QTest::newRow("whole window slept through: missed") << QStringList{"a 09:10:00 09:20:00"} << "09:25:00"
+                                                        << "09:25:00" << QStringList{"已错过"};
+    QTest::newRow("start slept through, end not: records late")
+        << QStringList{"a 09:10:00 09:20:00"} << "09:15:00"
+        << "09:15:00" << QStringList{"录制中"};
+    QTest::newRow("inside another scheduled recording: missed")
+        << QStringList{"a 09:10:00 09:40:00", "b 09:15:00 09:20:00"} << ""
+        << "09:20:01" << QStringList{"录制中", "已错过"};
+    QTest::newRow("one after the other") << QStringList{"a 09:10:00 09:20:00", "b 09:20:00 09:30:00"} << ""
+                                         << "09:20:01" << QStringList{"已完成", "录制中"};
+}
+
+void TestTaskDialog::rowStates()
+{
+    QFETCH(QStringList, tasks);
+    QFETCH(QString, sleepUntil);
+    QFETCH(QString, until);
+    QFETCH(QStringList, states);
+    Wired w;
+    QVERIFY(showAt(w.dialog, QPoint(100, 100)));
+    for (const QString &task : tasks)
+        enterTask(w.dialog, task);
+    if (!sleepUntil.isEmpty())
+        now = at(sleepUntil);
+    runPasses(w.scheduler, until);
+    QStringList shown;
+    for (timeTaskItem *row : rows(w.dialog))
+        shown << rowText(row, "labelState");
+    QCOMPARE(shown, states);
+    QTest::qWait(50);
+    QVERIFY(!TestSupport::saveScreenshot(&w.dialog, TestSupport::shotsDir(QStringLiteral("schedule")),
+                                         QStringLiteral("states-%1")
+                                             .arg(QString::fromLatin1(QTest::currentDataTag())
+                                                      .replace(QLatin1Char(' '), QLatin1Char('-'))
+                                                      .remove(QLatin1Char(':'))))
+                 .isEmpty());
+}
+
+void TestTaskDialog::keyboardFocusIsVisible_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("inRow");
+    QTest::newRow("create button") << "btnCreateTask" << false;
+    QTest::newRow("name") << "lineEditTaskName" << false;
+    QTest::newRow("start date") << "dateEditStartDay" << false;
+    QTest::newRow("end time") << "timeEditEndTime" << false;
+    QTest::newRow("radio button") << "radioButton1" << false;
+    QTest::newRow("close button") << "btnClose" << false;
+    QTest::newRow("row's edit button") << "btnEdit" << true;
+    QTest::newRow("row's delete button") << "pushButton" << true;
+}
+
+void TestTaskDialog::keyboardFocusIsVisible()
+{
+    // The widget with the keyboard's focus looks different: its frame (the
+    // middle of its top edge) or, for the close button, its whole picture.
+    QFETCH(QString, name);
+    QFETCH(bool, inRow);
+    RecordByTime dialog;
+    QVERIFY(showAt(dialog, QPoint(100, 100)));
+    typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
+    create(dialog);
+    QWidget *parent = inRow ? static_cast<QWidget *>(rows(dialog).value(0)) : &dialog;
+    QVERIFY(parent);
+    auto *target = parent->findChild<QWidget *>(name);
+    QVERIFY(target);
+    child<QListWidget>(dialog, "listWidgetTask")->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(!target->hasFocus());
+    QTest::qWait(50);
+    const QImage before = target->grab().toImage();
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(target->hasFocus());
+    QTest::qWait(50);
+    const QImage after = target->grab().toImage();
+    if (name == QLatin1String("btnClose")) {
+        QVERIFY(before != after);
+    } else {
+        const QPoint edge(before.width() / 2, 0);
+        QVERIFY2(before.pixel(edge) != after.pixel(edge),
+                 qPrintable(QColor(before.pixel(edge)).name() + QStringLiteral(" stays")));
+    }
+}
+
 void TestTaskDialog::rowNameElision_data()
 {
-    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("elided");
-    QTest::newRow("empty") << 0 << false;
-    QTest::newRow("exactly 40 px") << 40 << false;
-    QTest::newRow("41 px") << 41 << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("short") << "会议" << false;
+    QTest::newRow("long") << "晨间会议录音-第二部分（产品评审与季度规划讨论）" << true;
 }
 
 void TestTaskDialog::rowNameElision()
 {
-    QFETCH(int, width);
+    // The name takes the room the fixed columns leave in a row as wide as
+    // the dialog's list; a name wider than that is elided, whole in its tool tip.
+    QFETCH(QString, name);
     QFETCH(bool, elided);
-    const QFont font = child<QLabel>(*std::make_unique<timeTaskItem>("", "", "", 0), "labelTaskName")->font();
-    const QFontMetrics metrics(font);
-    const QString name = width ? nameOfWidth(metrics, width) : QString();
-    QVERIFY2(width == 0 || !name.isEmpty(), "no name of that width in the row's font");
-
-    timeTaskItem row(name, QStringLiteral("2024-1-5 09:07"), QStringLiteral("2024-1-5 10:00"), 0);
-    row.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&row));
-    auto *label = child<QLabel>(row, "labelTaskName");
-    QCOMPARE(label->font(), font);
+    RecordByTime dialog;
+    QVERIFY(showAt(dialog, QPoint(100, 100)));
+    typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
+    child<QLineEdit>(dialog, "lineEditTaskName")->setText(name);
+    create(dialog);
+    timeTaskItem *row = rows(dialog).value(0);
+    QVERIFY(row);
+    QTest::qWait(50);
+    auto *label = child<QLabel>(*row, "labelTaskName");
+    QVERIFY(label->width() > 100);
     if (elided) {
-        QVERIFY(label->text() != name);
         QVERIFY(label->text().endsWith(QChar(0x2026)));
-        QVERIFY(metrics.horizontalAdvance(label->text()) <= timeTaskItem::NameWidth);
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
         QCOMPARE(label->toolTip(), name);
     } else {
         QCOMPARE(label->text(), name);
         QVERIFY(label->toolTip().isEmpty());
+    }
+    // The other columns show their texts whole.
+    for (const char *column : {"labelStartTime", "labelEndTime", "labelSource", "labelState"}) {
+        auto *text = child<QLabel>(*row, column);
+        QVERIFY2(text->fontMetrics().horizontalAdvance(text->text()) <= text->contentsRect().width(), column);
     }
 }
 
@@ -499,6 +980,53 @@ void TestTaskDialog::rowsReportTheirOwnIndex()
     clickCentre(child<QPushButton>(*first, "pushButton"));
     QCOMPARE(firstSpy, (QList<QVariantList>{{4}}));
     QCOMPARE(secondSpy, (QList<QVariantList>{{7}}));
+}
+
+void TestTaskDialog::columnsUnderTheirHeaders_data()
+{
+    QTest::addColumn<float>("scale");
+    QTest::addColumn<int>("count");
+    QTest::newRow("1.0, one row") << 1.0f << 1;
+    QTest::newRow("1.0, a scroll bar's worth") << 1.0f << 12;
+    QTest::newRow("1.5, one row") << 1.5f << 1;
+    QTest::newRow("1.5, a scroll bar's worth") << 1.5f << 12;
+    QTest::newRow("2.0, one row") << 2.0f << 1;
+}
+
+void TestTaskDialog::columnsUnderTheirHeaders()
+{
+    // Every column of every row starts where its header starts and is as
+    // wide, with the list's scroll bar shown or not.
+    QFETCH(float, scale);
+    QFETCH(int, count);
+    uiScale = scale;
+    RecordByTime dialog;
+    QVERIFY(showAt(dialog, QPoint(40, 40)));
+    typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
+    for (int i = 0; i < count; ++i)
+        create(dialog);
+    auto *list = child<QListWidget>(dialog, "listWidgetTask");
+    QTRY_COMPARE(list->verticalScrollBar()->isVisible(), count > 5);
+    QTest::qWait(50);
+    const QList<QPair<const char *, const char *>> columns = {{"label_5", "labelTaskName"},
+                                                              {"label_6", "labelStartTime"},
+                                                              {"label_7", "labelEndTime"},
+                                                              {"label_11", "labelSource"},
+                                                              {"label_12", "labelState"}};
+    for (timeTaskItem *row : rows(dialog)) {
+        for (const auto &column : columns) {
+            QWidget *header = child<QLabel>(dialog, column.first);
+            QWidget *cell = child<QLabel>(*row, column.second);
+            QCOMPARE(cell->mapTo(&dialog, QPoint()).x(), header->mapTo(&dialog, QPoint()).x());
+            QCOMPARE(cell->width(), header->width());
+        }
+        auto *action = child<QLabel>(dialog, "label_8");
+        QCOMPARE(child<QPushButton>(*row, "btnEdit")->mapTo(&dialog, QPoint()).x(),
+                 action->mapTo(&dialog, QPoint()).x());
+        // Nothing of the row lies beyond the list's viewport.
+        auto *remove = child<QPushButton>(*row, "pushButton");
+        QVERIFY(remove->mapTo(list->viewport(), QPoint(remove->width(), 0)).x() <= list->viewport()->width());
+    }
 }
 
 void TestTaskDialog::screenshots_data()
