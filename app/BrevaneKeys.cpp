@@ -32,9 +32,8 @@ void Brevane::createSystemWideKeys()
 
 void Brevane::setSystemWideKeys(bool on)
 {
-    AppSettings settings;
-    settings.setSystemWideKeys(on);
-    settings.sync();
+    settings->setSystemWideKeys(on);
+    settings->sync();
     if (on) {
         systemWideKeys->grab(kRecorderKeys);
         return;
