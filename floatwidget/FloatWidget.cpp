@@ -2,6 +2,7 @@
 #include "ui_FloatWidget.h"
 
 #include "AudioSource.h"
+#include "FormScaler.h"
 #include "LabelElider.h"
 #include "LevelMeter.h"
 #include "UiScale.h"
@@ -21,6 +22,12 @@ namespace {
 const char kPlayStyle[] = " background-image: url(:/images/floatPlay.png);";
 const char kPauseStyle[] = "background-image:url(:/images/floatPause.png);";
 const char kResetStyle[] = "background-image:url(:/images/floatPlay.png)";
+
+// A style text for btnStart, its image grown with the window.
+QString buttonStyle(const char *style)
+{
+    return FormScaler::scaleStyleSheet(QLatin1String(style), uiScale);
+}
 
 // How far the stop button keeps from the right end of the image, where the
 // rounded end of the shape becomes lower than the button.
@@ -43,7 +50,9 @@ qint64 distanceSquared(const QPoint &point, const QRect &rect)
 FloatWidget::FloatWidget(QWidget *parent) : QDialog(parent), ui(new Ui::FloatWidget)
 {
     ui->setupUi(this);
-    setStyleSheet(loadScaledStyleSheet(QStringLiteral(":/floatWidget.css")));
+    FormScaler::scale(this, uiScale);
+    setStyleSheet(
+        FormScaler::scaleStyleSheet(loadScaledStyleSheet(QStringLiteral(":/floatWidget.css")), uiScale));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     ui->labelTime->setScaledContents(true);
@@ -56,7 +65,12 @@ FloatWidget::FloatWidget(QWidget *parent) : QDialog(parent), ui(new Ui::FloatWid
     ui->levelMicrophone->setContentsMargins(meterMargin, 0, 0, 0);
     showLevels({});
 
+    // The shape grows with the fonts, smoothly, and its mask with it.
     background.load(QStringLiteral(":/images/floatWidgetBackground.png"));
+    if (!qFuzzyCompare(uiScale, 1.0f))
+        background = background.scaled(FormScaler::scaled(background.width(), uiScale),
+                                       FormScaler::scaled(background.height(), uiScale),
+                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     setFixedSize(background.size());
     setMask(background.mask());
     fitLayoutToShape();
@@ -79,9 +93,9 @@ FloatWidget::~FloatWidget()
 void FloatWidget::setPlay(int recordStat)
 {
     if (recordStat == 1)
-        ui->btnStart->setStyleSheet(QLatin1String(kPauseStyle));
+        ui->btnStart->setStyleSheet(buttonStyle(kPauseStyle));
     else if (recordStat == 0 || recordStat == 2)
-        ui->btnStart->setStyleSheet(QLatin1String(kPlayStyle));
+        ui->btnStart->setStyleSheet(buttonStyle(kPlayStyle));
     else
         return;
     ui->btnStart->repaint();
@@ -90,7 +104,7 @@ void FloatWidget::setPlay(int recordStat)
 void FloatWidget::setStop()
 {
     ui->labelTime->setText(QStringLiteral("00:00:00"));
-    ui->btnStart->setStyleSheet(QLatin1String(kResetStyle));
+    ui->btnStart->setStyleSheet(buttonStyle(kResetStyle));
 }
 
 void FloatWidget::setTimeText(QString text)
@@ -165,7 +179,7 @@ void FloatWidget::placeNear(const QRect &mainWindowFrame)
 
 void FloatWidget::slot_Play()
 {
-    ui->btnStart->setStyleSheet(QLatin1String(kPlayStyle));
+    ui->btnStart->setStyleSheet(buttonStyle(kPlayStyle));
     ui->btnStart->repaint();
     emit signal_clickedStart();
 }
@@ -173,7 +187,7 @@ void FloatWidget::slot_Play()
 void FloatWidget::slot_stop()
 {
     ui->labelTime->setText(QStringLiteral("00:00:00"));
-    ui->btnStart->setStyleSheet(QLatin1String(kResetStyle));
+    ui->btnStart->setStyleSheet(buttonStyle(kResetStyle));
     emit signal_clickedEnd();
 }
 
@@ -228,7 +242,8 @@ void FloatWidget::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-// The sheet's fonts grow with uiScale while the shape keeps its size. The side
+// The shape grows with uiScale like the form, but the fonts do not grow in
+// exact proportion. The side
 // margins give way so that the whole time and both buttons stay on the shape:
 // the stop button keeps clear of the rounded right end, and the left margin
 // shrinks as far as needed (the label keeps its own margin before the text).
@@ -240,8 +255,9 @@ void FloatWidget::fitLayoutToShape()
     const QMargins margins = layout->contentsMargins();
     const int content = layout->minimumSize().width() - margins.left() - margins.right();
     const int width = background.width();
-    const int left = qBound(0, width - kRightEndClearance - content, margins.left());
-    const int right = qBound(0, width - left - content, kRightEndClearance);
+    const int clearance = FormScaler::scaled(kRightEndClearance, uiScale);
+    const int left = qBound(0, width - clearance - content, margins.left());
+    const int right = qBound(0, width - left - content, clearance);
     layout->setContentsMargins(left, margins.top(), right, margins.bottom());
 }
 
