@@ -136,6 +136,14 @@ QRegion imageShape()
     return QRegion(QPixmap(QStringLiteral(":/images/floatWidgetBackground.png")).mask());
 }
 
+double area(const QRegion &region)
+{
+    double pixels = 0;
+    for (const QRect &rect : region)
+        pixels += double(rect.width()) * rect.height();
+    return pixels;
+}
+
 bool covered(const QRegion &shape, const QRect &rect)
 {
     return (QRegion(rect) - shape).isEmpty();
@@ -545,6 +553,7 @@ void TestFloatWidget::wholeAtScale_data()
     QTest::newRow("1.0") << 1.0f;
     QTest::newRow("1.25") << 1.25f;
     QTest::newRow("1.5") << 1.5f;
+    QTest::newRow("2.0") << 2.0f;
 }
 
 void TestFloatWidget::wholeAtScale()
@@ -566,9 +575,17 @@ void TestFloatWidget::wholeAtScale()
     QVERIFY(!TestSupport::saveScreenshot(w.get(), dir, QStringLiteral("float-recording-") + tag).isEmpty());
     w->setStop();
 
-    QCOMPARE(w->size(), QSize(166, 74));
-    const QRegion shape = imageShape();
-    QCOMPARE(w->mask(), shape);
+    // The window and its shape grow with the scale: the image's shape at
+    // that size, give or take the rim where its edge is smoothed.
+    QCOMPARE(w->size(), QSize(qRound(166 * scale), qRound(74 * scale)));
+    const QRegion shape = w->mask();
+    const double expectedArea = area(imageShape()) * w->width() / 166.0 * w->height() / 74.0;
+    // About a pixel's rim of the shape's outline either way.
+    QVERIFY2(qAbs(area(shape) - expectedArea) <= 0.04 * expectedArea,
+             qPrintable(QStringLiteral("%1 against %2").arg(area(shape)).arg(expectedArea)));
+    QVERIFY(!shape.contains(QPoint(0, 0)));
+    QVERIFY(!shape.contains(QPoint(w->width() - 1, w->height() - 1)));
+    QVERIFY(shape.contains(kBackgroundPoint * double(scale)));
 
     // The label's text: all of "00:00:00" fits its contents and lies on the shape.
     QCOMPARE(labelTime->text(), QStringLiteral("00:00:00"));
@@ -591,8 +608,8 @@ void TestFloatWidget::wholeAtScale()
         TestSupport::saveScreenshot(menu, dir, QStringLiteral("float-menu-") + tag);
         QTest::keyClick(menu, Qt::Key_Escape);
     });
-    QTest::mousePress(w->windowHandle(), Qt::RightButton, {}, kBackgroundPoint);
-    QTest::mouseRelease(w->windowHandle(), Qt::RightButton, {}, kBackgroundPoint);
+    QTest::mousePress(w->windowHandle(), Qt::RightButton, {}, kBackgroundPoint * double(scale));
+    QTest::mouseRelease(w->windowHandle(), Qt::RightButton, {}, kBackgroundPoint * double(scale));
     QVERIFY(handler.seen);
 }
 
