@@ -132,8 +132,19 @@ void FloatWidget::setLevel(int source, double loudness)
 
 void FloatWidget::setSilenceWarning(const QString &text)
 {
-    // The line is cut to the shape's width; the whole of it is the tool tip.
-    LabelElider::apply(ui->labelSilence, text);
+    // The shape has room for about a dozen characters, fewer than a warning
+    // holds: a warning too long shows its first clause, with the source it
+    // names in brackets when that fits too; the whole of it is the tool tip.
+    QStringList shorter;
+    const int clauseEnd = text.indexOf(QChar(0xFF0C)); // "，"
+    if (clauseEnd > 0) {
+        const QString clause = text.left(clauseEnd);
+        const int sourceStart = text.lastIndexOf(QChar(0xFF08));     // "（"
+        if (sourceStart > clauseEnd && text.endsWith(QChar(0xFF09))) // "）"
+            shorter << clause + text.mid(sourceStart);
+        shorter << clause;
+    }
+    LabelElider::apply(ui->labelSilence, text, shorter);
     ui->labelSilence->setVisible(!text.isEmpty());
 }
 
@@ -243,17 +254,19 @@ void FloatWidget::showEvent(QShowEvent *event)
 }
 
 // The shape grows with uiScale like the form, but the fonts do not grow in
-// exact proportion. The side
-// margins give way so that the whole time and both buttons stay on the shape:
+// exact proportion. The side margins give way so that the whole time and
+// both buttons stay on the shape:
 // the stop button keeps clear of the rounded right end, and the left margin
 // shrinks as far as needed (the label keeps its own margin before the text).
 void FloatWidget::fitLayoutToShape()
 {
     ensurePolished();
-    QLayout *layout = ui->horizontalLayout;
+    QLayout *layout = ui->layoutWhole;
     layout->invalidate();
     const QMargins margins = layout->contentsMargins();
-    const int content = layout->minimumSize().width() - margins.left() - margins.right();
+    // The row of the time and the buttons; the warning line below it is
+    // elided to whatever room is left.
+    const int content = ui->horizontalLayout->minimumSize().width();
     const int width = background.width();
     const int clearance = FormScaler::scaled(kRightEndClearance, uiScale);
     const int left = qBound(0, width - clearance - content, margins.left());

@@ -183,6 +183,8 @@ private slots:
 
     void wholeAtScale_data();
     void wholeAtScale();
+    void silenceWarningReadable_data();
+    void silenceWarningReadable();
 };
 
 // The main window answers each press: idle -> recording -> paused ->
@@ -615,3 +617,61 @@ void TestFloatWidget::wholeAtScale()
 
 QTEST_MAIN(TestFloatWidget)
 #include "tst_floatwidget.moc"
+
+void TestFloatWidget::silenceWarningReadable_data()
+{
+    QTest::addColumn<float>("scale");
+    QTest::addColumn<QList<int>>("sources");
+    QTest::addColumn<QString>("warning");
+    const QString warning = QStringLiteral("没有检测到声音，请检查声音来源");
+    const QString microphone = warning + QStringLiteral("（麦克风）");
+    for (float scale : {1.0f, 1.5f, 2.0f}) {
+        const QString tag = QString::number(double(scale), 'f', 2);
+        QTest::newRow(qPrintable(tag + QStringLiteral(" one source"))) << scale << QList<int>{1} << warning;
+        QTest::newRow(qPrintable(tag + QStringLiteral(" both sources")))
+            << scale << QList<int>{0, 1} << microphone;
+    }
+}
+
+// The warning under the meter: whole where the shape has room for it, and
+// always whole in its tool tip.
+void TestFloatWidget::silenceWarningReadable()
+{
+    QFETCH(float, scale);
+    QFETCH(QList<int>, sources);
+    QFETCH(QString, warning);
+    uiScale = scale;
+    auto w = showFloat(QPoint(200, 200));
+    w->showLevels(sources);
+    w->setTimeText(QStringLiteral("00:12:34"));
+    w->setSilenceWarning(warning);
+    QTest::qWait(50);
+    const QString tag =
+        QString::number(double(scale), 'f', 2) + QLatin1Char('-') + QString::number(sources.size());
+    TestSupport::saveScreenshot(w.get(), TestSupport::shotsDir(QStringLiteral("floatwidget")),
+                                QStringLiteral("float-silence-") + tag);
+    auto *label = child<QLabel>(w.get(), "labelSilence");
+    QVERIFY(label->isVisible());
+    // Too long for the shape at any scale: the warning's first clause shows
+    // whole, never a word cut in half, and the whole text is the tool tip.
+    const QString shown = label->text();
+    // The text lies on the shape, below the time, the meters and the buttons.
+    const QRect contents = label->contentsRect().translated(label->pos());
+    const QRect text(contents.topLeft(),
+                     QSize(label->fontMetrics().horizontalAdvance(shown), contents.height()));
+    QVERIFY2(covered(w->mask(), text), "the warning leaves the shape");
+    for (const char *above : {"labelTime", "btnStart", "btnEnd"})
+        QVERIFY(child<QWidget>(w.get(), above)->geometry().bottom() < label->geometry().top());
+    QVERIFY2(!shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY2(shown.startsWith(QStringLiteral("没有检测到声音")), qPrintable(shown));
+    QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+    QCOMPARE(label->toolTip(), warning);
+    // With two sources, the silent one is named too where that fits.
+    QVERIFY(shown == QStringLiteral("没有检测到声音") ||
+            (sources.size() == 2 && shown == QStringLiteral("没有检测到声音（麦克风）")));
+
+    // A warning that fits shows as it is, with no tool tip.
+    w->setSilenceWarning(QStringLiteral("无声"));
+    QCOMPARE(label->text(), QStringLiteral("无声"));
+    QVERIFY(label->toolTip().isEmpty());
+}
