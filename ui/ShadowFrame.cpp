@@ -39,8 +39,9 @@ int ShadowFrame::borderWidth()
 QCustomShadowEffect *ShadowFrame::install(QWidget *window, Tone tone)
 {
     auto *shadow = new QCustomShadowEffect;
-    shadow->setBlurRadius(BlurRadius);
-    shadow->setDistance(Distance);
+    // The shadow grows with the window's margin at larger interface scales.
+    shadow->setBlurRadius(BlurRadius * static_cast<double>(uiScale));
+    shadow->setDistance(Distance * static_cast<double>(uiScale));
     shadow->setColor(colour(tone));
     window->setGraphicsEffect(shadow);
     // A second install (a dialog set up again) replaces the first.

@@ -9,8 +9,8 @@ class QCustomShadowEffect;
 class QWidget;
 
 // The soft drop shadow of the frameless windows, drawn in the transparent
-// margin around their frame: 8 pixels of blur, 1 pixel of spread, in the tone
-// of the kind of window.
+// margin around their frame: 8 pixels of blur, 1 pixel of spread (both grown
+// with uiScale), in the tone of the kind of window.
 //
 // The shadow needs a desktop that blends see-through windows with what lies
 // beneath (DesktopCompositing). Where none does, the margin would show as a
