@@ -90,6 +90,11 @@ void Brevane::finishWindow()
 
     halvoraSetAboutImage(QStringLiteral(":/Images/icon.png"));
     ui->widgetRecommend->hide();
+
+    // The window itself holds the focus until the user moves it with Tab or
+    // a click, so that no button wears the focus line from the start.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus();
 }
 
 void Brevane::createEngineAndInputs()

@@ -83,6 +83,11 @@ FloatWidget::FloatWidget(QWidget *parent) : QDialog(parent), ui(new Ui::FloatWid
     // The window is dragged only while the left button is held, so a press
     // whose release the menu or another window took leaves no drag behind.
     new WindowDragger(this, WindowDragger::WhileButtonHeld);
+
+    // The window itself holds the focus until Tab moves it to a button, so
+    // that the start button does not wear the focus line from the start.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus();
 }
 
 FloatWidget::~FloatWidget()

@@ -114,6 +114,11 @@ void TestFocusVisible::focusShows()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 
+    // As the main or the floating window opens, the window itself holds the
+    // focus: no button wears the line before the user moves the focus.
+    if (which != QLatin1String("message dialog"))
+        QCOMPARE(QApplication::focusWidget(), window.get());
+
     // Each control's look without the focus, taken while nothing has it.
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
