@@ -10,6 +10,11 @@
 #include <QPainter>
 #include <QWidget>
 
+namespace {
+// How often a shown window looks whether a compositing manager came or went.
+const int kWatchInterval = 1000;
+} // namespace
+
 QColor ShadowFrame::colour(Tone tone)
 {
     switch (tone) {
@@ -48,7 +53,7 @@ QCustomShadowEffect *ShadowFrame::install(QWidget *window, Tone tone)
     if (ShadowFrame *old = window->findChild<ShadowFrame *>(QString(), Qt::FindDirectChildrenOnly)) {
         old->m_effect = shadow;
         old->m_tone = tone;
-        old->apply();
+        shadow->setEnabled(old->m_shadow);
     } else {
         new ShadowFrame(window, tone, shadow);
     }
@@ -66,7 +71,19 @@ ShadowFrame::ShadowFrame(QWidget *window, Tone tone, QCustomShadowEffect *effect
     : QObject(window), m_window(window), m_tone(tone), m_effect(effect)
 {
     window->installEventFilter(this);
-    apply();
+    // Nothing tells the window when a compositing manager starts or ends
+    // (the window system keeps showing its last picture): while it is shown,
+    // it looks now and then.
+    m_watch.setInterval(kWatchInterval);
+    connect(&m_watch, &QTimer::timeout, this, [this] {
+        if (DesktopCompositing::isActive() != m_shadow)
+            apply();
+    });
+    // The margins wait for the first showing: the form may still be scaled
+    // before then.
+    m_shadow = DesktopCompositing::isActive();
+    if (m_effect)
+        m_effect->setEnabled(m_shadow);
 }
 
 void ShadowFrame::apply()
@@ -92,6 +109,9 @@ bool ShadowFrame::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_window) {
         if (event->type() == QEvent::Show) {
             apply();
+            m_watch.start();
+        } else if (event->type() == QEvent::Hide) {
+            m_watch.stop();
         } else if (event->type() == QEvent::Paint && !m_shadow) {
             // Beneath everything the window paints: the line around its
             // frame, and no see-through pixel anywhere.

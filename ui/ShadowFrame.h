@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 class QCustomShadowEffect;
 class QWidget;
@@ -17,7 +18,8 @@ class QWidget;
 // thick black frame: there the window drops the shadow, its outer layout
 // margin shrinks to a thin line, and that line is painted in the shadow's
 // tone over white. The choice is made again at every showing of the window,
-// so a compositing manager started or ended meanwhile is followed.
+// and while it is shown once a second, so that a compositing manager that
+// starts or ends is followed.
 class ShadowFrame : public QObject
 {
     Q_OBJECT
@@ -70,4 +72,5 @@ private:
     QMargins m_shadowMargins;
     QMargins m_applied;
     bool m_appliedOnce = false;
+    QTimer m_watch;
 };

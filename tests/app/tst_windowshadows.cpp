@@ -94,6 +94,7 @@ private slots:
 
     void edgeOfTheWindow_data();
     void edgeOfTheWindow();
+    void followsACompositorThatComesAndGoes();
 
 private:
     bool startCompositor();
@@ -216,6 +217,42 @@ void TestWindowShadows::edgeOfTheWindow()
         QVERIFY2(outer.value() > nearFrame.value(),
                  qPrintable(outer.name() + QLatin1Char(' ') + nearFrame.name()));
     }
+}
+
+// A window already on the screen when a compositing manager starts takes its
+// shadow, and loses it again when the manager ends, without a black frame
+// in between.
+void TestWindowShadows::followsACompositorThatComesAndGoes()
+{
+    QVERIFY(!DesktopCompositing::isActive());
+    Backdrop backdrop;
+    backdrop.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+    std::unique_ptr<QWidget> window = makeWindow(QStringLiteral("message dialog"));
+    window->move(200, 200);
+    window->show();
+    window->raise();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QWidget *frame = window->findChild<QWidget *>(QStringLiteral("frameMain"));
+    QVERIFY(frame);
+    QVERIFY(!ShadowFrame::isShadowShown(window.get()));
+    QCOMPARE(frame->x(), ShadowFrame::borderWidth());
+
+    const auto edge = [&] {
+        const QPoint at = window->mapToGlobal(QPoint(0, window->height() / 2));
+        return window->screen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+    };
+    QVERIFY(startCompositor());
+    QTRY_VERIFY_WITH_TIMEOUT(ShadowFrame::isShadowShown(window.get()), 10000);
+    QTRY_VERIFY(frame->x() > ShadowFrame::borderWidth());
+    QTest::qWait(300);
+    QVERIFY2(!blackish(edge()), qPrintable(edge().name()));
+
+    stopCompositor();
+    QTRY_VERIFY_WITH_TIMEOUT(!ShadowFrame::isShadowShown(window.get()), 10000);
+    QTRY_COMPARE(frame->x(), ShadowFrame::borderWidth());
+    QTest::qWait(100);
+    QVERIFY2(!blackish(edge()), qPrintable(edge().name()));
 }
 
 QTEST_MAIN(TestWindowShadows)
