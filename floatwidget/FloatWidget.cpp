@@ -260,9 +260,9 @@ void FloatWidget::showEvent(QShowEvent *event)
 
 // The shape grows with uiScale like the form, but the fonts do not grow in
 // exact proportion. The side margins give way so that the whole time and
-// both buttons stay on the shape:
-// the stop button keeps clear of the rounded right end, and the left margin
-// shrinks as far as needed (the label keeps its own margin before the text).
+// both buttons stay on the shape: the stop button keeps clear of the rounded
+// right end, and the left margin shrinks as far as needed (the label keeps
+// its own margin before the text).
 void FloatWidget::fitLayoutToShape()
 {
     ensurePolished();
