@@ -73,6 +73,28 @@ bool blackish(const QColor &c)
     return c.red() < 60 && c.green() < 60 && c.blue() < 60;
 }
 
+// The screen around window, once it shows the window (a compositing
+// manager paints it some time after it is mapped) and has settled; a null
+// image when it does not within ten seconds.
+QImage settledPicture(QWidget *window, const QRect &area)
+{
+    const auto grab = [&] {
+        return window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    };
+    const QPoint centre = window->rect().center();
+    const QColor drawn = window->grab().toImage().pixelColor(centre);
+    QImage screen = grab();
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            const QImage again = grab();
+            const bool same = again == screen;
+            screen = again;
+            return same && near(screen.pixelColor(window->mapToGlobal(centre) - area.topLeft()), drawn, 8);
+        },
+        10000);
+    return settled ? screen : QImage();
+}
+
 } // namespace
 
 class TestWindowShadows : public QObject
@@ -112,11 +134,7 @@ bool TestWindowShadows::startCompositor()
     if (!m_compositor->waitForStarted(10000))
         return false;
     // The program learns of it from the X server, through its event loop.
-    QElapsedTimer waited;
-    waited.start();
-    while (!DesktopCompositing::isActive() && waited.elapsed() < 10000)
-        QTest::qWait(20);
-    return DesktopCompositing::isActive();
+    return QTest::qWaitFor([] { return DesktopCompositing::isActive(); }, 10000);
 }
 
 void TestWindowShadows::stopCompositor()
@@ -162,12 +180,9 @@ void TestWindowShadows::edgeOfTheWindow()
     window->show();
     window->raise();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    // Give the compositing manager time to put the picture together.
-    QTest::qWait(compositor ? 400 : 100);
-
     const QRect area = window->frameGeometry().adjusted(-12, -12, 12, 12);
-    const QImage screen =
-        window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    const QImage screen = settledPicture(window.get(), area);
+    QVERIFY(!screen.isNull());
     QString name = which + (compositor ? QStringLiteral("-xcompmgr") : QStringLiteral("-plain"));
     name.replace(QLatin1Char(' '), QLatin1Char('-'));
     screen.save(
@@ -238,20 +253,20 @@ void TestWindowShadows::followsACompositorThatComesAndGoes()
     QVERIFY(!ShadowFrame::isShadowShown(window.get()));
     QCOMPARE(frame->x(), ShadowFrame::borderWidth());
 
+    // The window's left edge on the settled screen.
     const auto edge = [&] {
-        const QPoint at = window->mapToGlobal(QPoint(0, window->height() / 2));
-        return window->screen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+        const QRect area = window->frameGeometry();
+        const QImage screen = settledPicture(window.get(), area);
+        return screen.isNull() ? QColor(Qt::black) : screen.pixelColor(0, window->height() / 2);
     };
     QVERIFY(startCompositor());
     QTRY_VERIFY_WITH_TIMEOUT(ShadowFrame::isShadowShown(window.get()), 10000);
     QTRY_VERIFY(frame->x() > ShadowFrame::borderWidth());
-    QTest::qWait(300);
     QVERIFY2(!blackish(edge()), qPrintable(edge().name()));
 
     stopCompositor();
     QTRY_VERIFY_WITH_TIMEOUT(!ShadowFrame::isShadowShown(window.get()), 10000);
     QTRY_COMPARE(frame->x(), ShadowFrame::borderWidth());
-    QTest::qWait(100);
     QVERIFY2(!blackish(edge()), qPrintable(edge().name()));
 }
 
