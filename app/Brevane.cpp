@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "Clock.h"
 #include "FloatWidget.h"
+#include "FormScaler.h"
 #include "InterruptedRecordings.h"
 #include "QToolTipWidget.h"
 #include "RecordByTime.h"
@@ -27,6 +28,8 @@ Brevane::Brevane(QWidget *parent)
     : QWidget(parent), ui(new Ui::BrevaneClass), halvora(this, nullptr), shortcutF9(this)
 {
     ui->setupUi(this);
+    // The form is drawn for 96 dots per inch; it grows with the fonts.
+    FormScaler::scale(this, uiScale);
     finishWindow();
     createEngineAndInputs();
     connectSignals();
@@ -65,7 +68,10 @@ void Brevane::finishWindow()
     ShadowFrame::install(this, ShadowFrame::MainWindowTone);
     new WindowDragger(this);
 
-    setStyleSheet(loadScaledStyleSheet(QStringLiteral(":/main.css")));
+    QString sheet = FormScaler::scaleStyleSheet(loadScaledStyleSheet(QStringLiteral(":/main.css")), uiScale);
+    // The time's size lies outside the font sizes the loader grows.
+    sheet += QStringLiteral("\nQLabel#labelTime { font-size: %1px; }").arg(FormScaler::scaled(49, uiScale));
+    setStyleSheet(sheet);
 
     taskTimer = new QTimer(this);
     taskTimer->setObjectName(QStringLiteral("taskTimer"));
@@ -83,6 +89,11 @@ void Brevane::finishWindow()
 
     halvoraSetAboutImage(QStringLiteral(":/Images/icon.png"));
     ui->widgetRecommend->hide();
+
+    // The window itself holds the focus until the user moves it with Tab or
+    // a click, so that no button wears the focus line from the start.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus();
 }
 
 void Brevane::createEngineAndInputs()

@@ -4,12 +4,14 @@
 
 #include "AudioSource.h"
 #include "FloatWidget.h"
+#include "FormScaler.h"
 #include "InterruptedRecordings.h"
 #include "LevelMeter.h"
 #include "Platform.h"
 #include "QToolTipWidget.h"
 #include "RecordingSession.h"
 #include "TaskScheduler.h"
+#include "UiScale.h"
 #include "VoiceList.h"
 #include "ui_Brevane.h"
 
@@ -171,7 +173,8 @@ void Brevane::showSaving(bool saving)
     ui->btnEnd->setEnabled(!saving);
     if (!saving)
         return; // the end of the recording redraws everything
-    ui->labelTime->setStyleSheet(QLatin1String(kSavingTimeStyle));
+    ui->labelTime->setStyleSheet(
+        FormScaler::scaleStyleSheet(QLatin1String(kSavingTimeStyle), uiScale, FormScaler::ScaleFontSizes));
     ui->labelTime->setText(tr("正在保存录音…"));
     floatWidget->setTimeText(tr("正在保存…"));
 }
@@ -179,7 +182,8 @@ void Brevane::showSaving(bool saving)
 void Brevane::showIdleDisplay()
 {
     ui->btnStart->setStyleSheet(QStringLiteral("border-image:url(:/images/noPlay.png)"));
-    ui->labelTime->setStyleSheet(QLatin1String(kIdleTimeStyle));
+    ui->labelTime->setStyleSheet(
+        FormScaler::scaleStyleSheet(QLatin1String(kIdleTimeStyle), uiScale, FormScaler::ScaleFontSizes));
     ui->labelTime->setText(QString());
     ui->btnStart->setText(tr("开始录制(F7)"));
 }

@@ -2,6 +2,7 @@
 #include "ui_FloatWidget.h"
 
 #include "AudioSource.h"
+#include "FormScaler.h"
 #include "LabelElider.h"
 #include "LevelMeter.h"
 #include "UiScale.h"
@@ -21,6 +22,12 @@ namespace {
 const char kPlayStyle[] = " background-image: url(:/images/floatPlay.png);";
 const char kPauseStyle[] = "background-image:url(:/images/floatPause.png);";
 const char kResetStyle[] = "background-image:url(:/images/floatPlay.png)";
+
+// A style text for btnStart, its image grown with the window.
+QString buttonStyle(const char *style)
+{
+    return FormScaler::scaleStyleSheet(QLatin1String(style), uiScale);
+}
 
 // How far the stop button keeps from the right end of the image, where the
 // rounded end of the shape becomes lower than the button.
@@ -43,7 +50,9 @@ qint64 distanceSquared(const QPoint &point, const QRect &rect)
 FloatWidget::FloatWidget(QWidget *parent) : QDialog(parent), ui(new Ui::FloatWidget)
 {
     ui->setupUi(this);
-    setStyleSheet(loadScaledStyleSheet(QStringLiteral(":/floatWidget.css")));
+    FormScaler::scale(this, uiScale);
+    setStyleSheet(
+        FormScaler::scaleStyleSheet(loadScaledStyleSheet(QStringLiteral(":/floatWidget.css")), uiScale));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     ui->labelTime->setScaledContents(true);
@@ -56,7 +65,12 @@ FloatWidget::FloatWidget(QWidget *parent) : QDialog(parent), ui(new Ui::FloatWid
     ui->levelMicrophone->setContentsMargins(meterMargin, 0, 0, 0);
     showLevels({});
 
+    // The shape grows with the fonts, smoothly, and its mask with it.
     background.load(QStringLiteral(":/images/floatWidgetBackground.png"));
+    if (!qFuzzyCompare(uiScale, 1.0f))
+        background = background.scaled(FormScaler::scaled(background.width(), uiScale),
+                                       FormScaler::scaled(background.height(), uiScale),
+                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     setFixedSize(background.size());
     setMask(background.mask());
     fitLayoutToShape();
@@ -69,6 +83,11 @@ FloatWidget::FloatWidget(QWidget *parent) : QDialog(parent), ui(new Ui::FloatWid
     // The window is dragged only while the left button is held, so a press
     // whose release the menu or another window took leaves no drag behind.
     new WindowDragger(this, WindowDragger::WhileButtonHeld);
+
+    // The window itself holds the focus until Tab moves it to a button, so
+    // that the start button does not wear the focus line from the start.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus();
 }
 
 FloatWidget::~FloatWidget()
@@ -79,9 +98,9 @@ FloatWidget::~FloatWidget()
 void FloatWidget::setPlay(int recordStat)
 {
     if (recordStat == 1)
-        ui->btnStart->setStyleSheet(QLatin1String(kPauseStyle));
+        ui->btnStart->setStyleSheet(buttonStyle(kPauseStyle));
     else if (recordStat == 0 || recordStat == 2)
-        ui->btnStart->setStyleSheet(QLatin1String(kPlayStyle));
+        ui->btnStart->setStyleSheet(buttonStyle(kPlayStyle));
     else
         return;
     ui->btnStart->repaint();
@@ -90,7 +109,7 @@ void FloatWidget::setPlay(int recordStat)
 void FloatWidget::setStop()
 {
     ui->labelTime->setText(QStringLiteral("00:00:00"));
-    ui->btnStart->setStyleSheet(QLatin1String(kResetStyle));
+    ui->btnStart->setStyleSheet(buttonStyle(kResetStyle));
 }
 
 void FloatWidget::setTimeText(QString text)
@@ -118,8 +137,19 @@ void FloatWidget::setLevel(int source, double loudness)
 
 void FloatWidget::setSilenceWarning(const QString &text)
 {
-    // The line is cut to the shape's width; the whole of it is the tool tip.
-    LabelElider::apply(ui->labelSilence, text);
+    // The shape has room for about a dozen characters, fewer than a warning
+    // holds: a warning too long shows its first clause, with the source it
+    // names in brackets when that fits too; the whole of it is the tool tip.
+    QStringList shorter;
+    const int clauseEnd = text.indexOf(QChar(0xFF0C)); // "，"
+    if (clauseEnd > 0) {
+        const QString clause = text.left(clauseEnd);
+        const int sourceStart = text.lastIndexOf(QChar(0xFF08));     // "（"
+        if (sourceStart > clauseEnd && text.endsWith(QChar(0xFF09))) // "）"
+            shorter << clause + text.mid(sourceStart);
+        shorter << clause;
+    }
+    LabelElider::apply(ui->labelSilence, text, shorter);
     ui->labelSilence->setVisible(!text.isEmpty());
 }
 
@@ -165,7 +195,7 @@ void FloatWidget::placeNear(const QRect &mainWindowFrame)
 
 void FloatWidget::slot_Play()
 {
-    ui->btnStart->setStyleSheet(QLatin1String(kPlayStyle));
+    ui->btnStart->setStyleSheet(buttonStyle(kPlayStyle));
     ui->btnStart->repaint();
     emit signal_clickedStart();
 }
@@ -173,7 +203,7 @@ void FloatWidget::slot_Play()
 void FloatWidget::slot_stop()
 {
     ui->labelTime->setText(QStringLiteral("00:00:00"));
-    ui->btnStart->setStyleSheet(QLatin1String(kResetStyle));
+    ui->btnStart->setStyleSheet(buttonStyle(kResetStyle));
     emit signal_clickedEnd();
 }
 
@@ -228,20 +258,24 @@ void FloatWidget::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-// The sheet's fonts grow with uiScale while the shape keeps its size. The side
-// margins give way so that the whole time and both buttons stay on the shape:
-// the stop button keeps clear of the rounded right end, and the left margin
-// shrinks as far as needed (the label keeps its own margin before the text).
+// The shape grows with uiScale like the form, but the fonts do not grow in
+// exact proportion. The side margins give way so that the whole time and
+// both buttons stay on the shape: the stop button keeps clear of the rounded
+// right end, and the left margin shrinks as far as needed (the label keeps
+// its own margin before the text).
 void FloatWidget::fitLayoutToShape()
 {
     ensurePolished();
-    QLayout *layout = ui->horizontalLayout;
+    QLayout *layout = ui->layoutWhole;
     layout->invalidate();
     const QMargins margins = layout->contentsMargins();
-    const int content = layout->minimumSize().width() - margins.left() - margins.right();
+    // The row of the time and the buttons; the warning line below it is
+    // elided to whatever room is left.
+    const int content = ui->horizontalLayout->minimumSize().width();
     const int width = background.width();
-    const int left = qBound(0, width - kRightEndClearance - content, margins.left());
-    const int right = qBound(0, width - left - content, kRightEndClearance);
+    const int clearance = FormScaler::scaled(kRightEndClearance, uiScale);
+    const int left = qBound(0, width - clearance - content, margins.left());
+    const int right = qBound(0, width - left - content, clearance);
     layout->setContentsMargins(left, margins.top(), right, margins.bottom());
 }
 

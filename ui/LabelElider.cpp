@@ -3,20 +3,22 @@
 #include <QEvent>
 #include <QLabel>
 
-LabelElider::LabelElider(QLabel *label, const QString &text) : QObject(label), m_label(label), m_text(text)
+LabelElider::LabelElider(QLabel *label, const QString &text, const QStringList &shorter)
+    : QObject(label), m_label(label), m_text(text), m_shorter(shorter)
 {
     label->setMinimumWidth(1);
     label->installEventFilter(this);
 }
 
-void LabelElider::apply(QLabel *label, const QString &text)
+void LabelElider::apply(QLabel *label, const QString &text, const QStringList &shorter)
 {
     if (auto *existing = label->findChild<LabelElider *>(QString(), Qt::FindDirectChildrenOnly)) {
         existing->m_text = text;
+        existing->m_shorter = shorter;
         existing->update();
         return;
     }
-    (new LabelElider(label, text))->update();
+    (new LabelElider(label, text, shorter))->update();
 }
 
 bool LabelElider::eventFilter(QObject *watched, QEvent *event)
@@ -30,7 +32,17 @@ bool LabelElider::eventFilter(QObject *watched, QEvent *event)
 void LabelElider::update()
 {
     const int room = m_label->contentsRect().width() - 2 * m_label->margin();
-    const QString shown = m_label->fontMetrics().elidedText(m_text, Qt::ElideRight, qMax(room, 0));
+    const QFontMetrics metrics = m_label->fontMetrics();
+    QString shown;
+    for (const QString &form : QStringList(m_text) + m_shorter) {
+        if (metrics.horizontalAdvance(form) <= room) {
+            shown = form;
+            break;
+        }
+    }
+    if (shown.isNull())
+        shown = metrics.elidedText(m_shorter.isEmpty() ? m_text : m_shorter.constLast(), Qt::ElideRight,
+                                   qMax(room, 0));
     if (shown != m_label->text())
         m_label->setText(shown);
     m_label->setToolTip(shown == m_text ? QString() : m_text);

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 
@@ -14,16 +15,19 @@ class LabelElider : public QObject
 
 public:
     // Makes label show text elided to its width from now on; the elider is a
-    // child of the label.
-    static void apply(QLabel *label, const QString &text);
+    // child of the label. When the text does not fit, the first of the
+    // shorter forms that fits is shown whole instead, and the last one is
+    // elided when none fits; the tool tip then holds the whole text.
+    static void apply(QLabel *label, const QString &text, const QStringList &shorter = QStringList());
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    LabelElider(QLabel *label, const QString &text);
+    LabelElider(QLabel *label, const QString &text, const QStringList &shorter);
     void update();
 
     QLabel *m_label;
     QString m_text;
+    QStringList m_shorter;
 };

@@ -1,5 +1,6 @@
 #include "QBaseDialog.h"
 
+#include "FormScaler.h"
 #include "ShadowFrame.h"
 #include "UiScale.h"
 #include "WindowDragger.h"
@@ -23,7 +24,8 @@ void QBaseDialog::initDialog(QString styleSheetPath)
 
 void QBaseDialog::loadDialogStyleSheet(QString path)
 {
-    setStyleSheet(loadScaledStyleSheet(path));
+    // The sheet's lengths grow with the form (FormScaler), its fonts with the loader.
+    setStyleSheet(FormScaler::scaleStyleSheet(loadScaledStyleSheet(path), uiScale));
 }
 
 void QBaseDialog::onEscape()

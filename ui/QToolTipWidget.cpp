@@ -1,10 +1,13 @@
 #include "QToolTipWidget.h"
 
+#include "FormScaler.h"
+#include "UiScale.h"
 #include "ui_QToolTipWidget.h"
 
 QToolTipWidget::QToolTipWidget(QWidget *parent) : QBaseDialog(parent), ui(new Ui::QToolTipWidget)
 {
     ui->setupUi(this);
+    FormScaler::scale(this, uiScale);
     initDialog(QStringLiteral(":/tooltip.css"));
 
     connect(ui->btnOpera1, SIGNAL(clicked()), this, SLOT(onBtnOpera1()));

@@ -130,18 +130,21 @@ private slots:
     {
         QTest::addColumn<QByteArray>("fontDpi");
         QTest::addColumn<QString>("file");
-        QTest::newRow("scale 1.0") << QByteArray() << "main-window-100.png";
-        QTest::newRow("scale 1.25") << QByteArray("120") << "main-window-125.png";
+        // The window grows with the scale.
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("scale 1.0") << QByteArray() << "main-window-100.png" << QSize(858, 600);
+        QTest::newRow("scale 1.25") << QByteArray("120") << "main-window-125.png" << QSize(1073, 750);
     }
 
     void screenshots()
     {
         QFETCH(QByteArray, fontDpi);
         QFETCH(QString, file);
+        QFETCH(QSize, size);
         QVERIFY(startProgram(fontDpi));
         QTest::qWait(1000);
         const QRect geometry = XDisplay::geometry(window);
-        QCOMPARE(geometry.size(), QSize(858, 600));
+        QCOMPARE(geometry.size(), size);
         const QString shots = TestSupport::shotsDir(QStringLiteral("app"));
         const QString whole = programDir.filePath(QStringLiteral("root.png"));
         QCOMPARE(QProcess::execute(QStringLiteral("import"), {"-window", "root", whole}), 0);

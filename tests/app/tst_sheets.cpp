@@ -6,6 +6,7 @@
 #include "QToolTipWidget.h"
 #include "RecordByTime.h"
 #include "RecordingCatalogue.h"
+#include "ShadowFrame.h"
 #include "TestSupport.h"
 #include "UiScale.h"
 #include "VoiceList.h"
@@ -122,7 +123,8 @@ void TestSheets::mainWindowWearsItsSheet()
 
     QCOMPARE(find<QLabel>(w.get(), "label_4")->font().pixelSize(), int(14 * scale));
     QCOMPARE(find<QPushButton>(w.get(), "btnStart")->font().pixelSize(), int(14 * scale));
-    QCOMPARE(find<QLabel>(w.get(), "labelTime")->font().pixelSize(), 49);
+    // The time's size lies outside the loader's table; the window grows it.
+    QCOMPARE(find<QLabel>(w.get(), "labelTime")->font().pixelSize(), qRound(49 * scale));
 
     // The header picture is blue; the start button is blue with its glyph at the left.
     QWidget *top = find<QWidget>(w.get(), "frameTop");
@@ -139,9 +141,16 @@ void TestSheets::mainWindowWearsItsSheet()
         const int needed = b->fontMetrics().horizontalAdvance(b->text()) + (b->icon().isNull() ? 0 : 14);
         QVERIFY2(needed <= b->width(), name);
     }
-    // The shadow lies in the transparent margin.
-    QVERIFY(image.pixelColor(5, w->height() / 2).alpha() > 0);
-    QCOMPARE(image.pixelColor(0, 0).alpha() < 80, true);
+    if (ShadowFrame::isShadowShown(w.get())) {
+        // The shadow lies in the transparent margin.
+        QVERIFY(image.pixelColor(5, w->height() / 2).alpha() > 0);
+        QCOMPARE(image.pixelColor(0, 0).alpha() < 80, true);
+    } else {
+        // No compositing manager: an opaque thin border instead.
+        QCOMPARE(image.pixelColor(0, w->height() / 2),
+                 ShadowFrame::borderColour(ShadowFrame::MainWindowTone));
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 255);
+    }
 
     // The help menu, as its button opens it.
     find<QPushButton>(w.get(), "btnHelp")->click();
@@ -202,11 +211,12 @@ void TestSheets::floatingWindowWearsItsSheet()
     QVERIFY(showAt(w.get(), QPoint(900, 100)));
     const QImage image = shoot(w.get(), QStringLiteral("floatWidget-") + tag(scale));
 
-    QCOMPARE(w->size(), QSize(166, 74));
+    // The shape grows with the scale.
+    QCOMPARE(w->size(), QSize(qRound(166 * scale), qRound(74 * scale)));
     QCOMPARE(find<QLabel>(w.get(), "labelTime")->font().pixelSize(), int(14 * scale));
     QVERIFY(!w->mask().contains(QPoint(0, 0)));
-    QVERIFY(w->mask().contains(QPoint(83, 37)));
-    const QColor body = image.pixelColor(83, 10);
+    QVERIFY(w->mask().contains(QPoint(w->width() / 2, w->height() / 2)));
+    const QColor body = image.pixelColor(w->width() / 2, qRound(10 * scale));
     QVERIFY2(body.value() < 100, qPrintable(body.name()));
 
     // The context menu runs while it is open; it is photographed from inside.

@@ -179,6 +179,9 @@ void TestWindowScales::floatingWindow()
 {
     std::unique_ptr<FloatWidget> w(new FloatWidget);
     check(w.get(), QStringLiteral("float"));
+    // While a recording is saved, the time gives way to a word.
+    w->setTimeText(QStringLiteral("正在保存…"));
+    check(w.get(), QStringLiteral("float-saving"));
 }
 
 void TestWindowScales::messageDialog()

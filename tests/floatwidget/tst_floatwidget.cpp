@@ -136,6 +136,14 @@ QRegion imageShape()
     return QRegion(QPixmap(QStringLiteral(":/images/floatWidgetBackground.png")).mask());
 }
 
+double area(const QRegion &region)
+{
+    double pixels = 0;
+    for (const QRect &rect : region)
+        pixels += double(rect.width()) * rect.height();
+    return pixels;
+}
+
 bool covered(const QRegion &shape, const QRect &rect)
 {
     return (QRegion(rect) - shape).isEmpty();
@@ -175,6 +183,8 @@ private slots:
 
     void wholeAtScale_data();
     void wholeAtScale();
+    void silenceWarningReadable_data();
+    void silenceWarningReadable();
 };
 
 // The main window answers each press: idle -> recording -> paused ->
@@ -545,6 +555,7 @@ void TestFloatWidget::wholeAtScale_data()
     QTest::newRow("1.0") << 1.0f;
     QTest::newRow("1.25") << 1.25f;
     QTest::newRow("1.5") << 1.5f;
+    QTest::newRow("2.0") << 2.0f;
 }
 
 void TestFloatWidget::wholeAtScale()
@@ -566,9 +577,17 @@ void TestFloatWidget::wholeAtScale()
     QVERIFY(!TestSupport::saveScreenshot(w.get(), dir, QStringLiteral("float-recording-") + tag).isEmpty());
     w->setStop();
 
-    QCOMPARE(w->size(), QSize(166, 74));
-    const QRegion shape = imageShape();
-    QCOMPARE(w->mask(), shape);
+    // The window and its shape grow with the scale: the image's shape at
+    // that size, give or take the rim where its edge is smoothed.
+    QCOMPARE(w->size(), QSize(qRound(166 * scale), qRound(74 * scale)));
+    const QRegion shape = w->mask();
+    const double expectedArea = area(imageShape()) * w->width() / 166.0 * w->height() / 74.0;
+    // About a pixel's rim of the shape's outline either way.
+    QVERIFY2(qAbs(area(shape) - expectedArea) <= 0.04 * expectedArea,
+             qPrintable(QStringLiteral("%1 against %2").arg(area(shape)).arg(expectedArea)));
+    QVERIFY(!shape.contains(QPoint(0, 0)));
+    QVERIFY(!shape.contains(QPoint(w->width() - 1, w->height() - 1)));
+    QVERIFY(shape.contains(kBackgroundPoint * double(scale)));
 
     // The label's text: all of "00:00:00" fits its contents and lies on the shape.
     QCOMPARE(labelTime->text(), QStringLiteral("00:00:00"));
@@ -591,10 +610,68 @@ void TestFloatWidget::wholeAtScale()
         TestSupport::saveScreenshot(menu, dir, QStringLiteral("float-menu-") + tag);
         QTest::keyClick(menu, Qt::Key_Escape);
     });
-    QTest::mousePress(w->windowHandle(), Qt::RightButton, {}, kBackgroundPoint);
-    QTest::mouseRelease(w->windowHandle(), Qt::RightButton, {}, kBackgroundPoint);
+    QTest::mousePress(w->windowHandle(), Qt::RightButton, {}, kBackgroundPoint * double(scale));
+    QTest::mouseRelease(w->windowHandle(), Qt::RightButton, {}, kBackgroundPoint * double(scale));
     QVERIFY(handler.seen);
 }
 
 QTEST_MAIN(TestFloatWidget)
 #include "tst_floatwidget.moc"
+
+void TestFloatWidget::silenceWarningReadable_data()
+{
+    QTest::addColumn<float>("scale");
+    QTest::addColumn<QList<int>>("sources");
+    QTest::addColumn<QString>("warning");
+    const QString warning = QStringLiteral("没有检测到声音，请检查声音来源");
+    const QString microphone = warning + QStringLiteral("（麦克风）");
+    for (float scale : {1.0f, 1.5f, 2.0f}) {
+        const QString tag = QString::number(double(scale), 'f', 2);
+        QTest::newRow(qPrintable(tag + QStringLiteral(" one source"))) << scale << QList<int>{1} << warning;
+        QTest::newRow(qPrintable(tag + QStringLiteral(" both sources")))
+            << scale << QList<int>{0, 1} << microphone;
+    }
+}
+
+// The warning under the meter: whole where the shape has room for it, and
+// always whole in its tool tip.
+void TestFloatWidget::silenceWarningReadable()
+{
+    QFETCH(float, scale);
+    QFETCH(QList<int>, sources);
+    QFETCH(QString, warning);
+    uiScale = scale;
+    auto w = showFloat(QPoint(200, 200));
+    w->showLevels(sources);
+    w->setTimeText(QStringLiteral("00:12:34"));
+    w->setSilenceWarning(warning);
+    QTest::qWait(50);
+    const QString tag =
+        QString::number(double(scale), 'f', 2) + QLatin1Char('-') + QString::number(sources.size());
+    TestSupport::saveScreenshot(w.get(), TestSupport::shotsDir(QStringLiteral("floatwidget")),
+                                QStringLiteral("float-silence-") + tag);
+    auto *label = child<QLabel>(w.get(), "labelSilence");
+    QVERIFY(label->isVisible());
+    // Too long for the shape at any scale: the warning's first clause shows
+    // whole, never a word cut in half, and the whole text is the tool tip.
+    const QString shown = label->text();
+    // The text lies on the shape, below the time, the meters and the buttons.
+    const QRect contents = label->contentsRect().translated(label->pos());
+    const QRect text(contents.topLeft(),
+                     QSize(label->fontMetrics().horizontalAdvance(shown), contents.height()));
+    QVERIFY2(covered(w->mask(), text), "the warning leaves the shape");
+    for (const char *above : {"labelTime", "btnStart", "btnEnd"})
+        QVERIFY(child<QWidget>(w.get(), above)->geometry().bottom() < label->geometry().top());
+    QVERIFY2(!shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY2(shown.startsWith(QStringLiteral("没有检测到声音")), qPrintable(shown));
+    QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+    QCOMPARE(label->toolTip(), warning);
+    // With two sources, the silent one is named too where that fits.
+    QVERIFY(shown == QStringLiteral("没有检测到声音") ||
+            (sources.size() == 2 && shown == QStringLiteral("没有检测到声音（麦克风）")));
+
+    // A warning that fits shows as it is, with no tool tip.
+    w->setSilenceWarning(QStringLiteral("无声"));
+    QCOMPARE(label->text(), QStringLiteral("无声"));
+    QVERIFY(label->toolTip().isEmpty());
+}

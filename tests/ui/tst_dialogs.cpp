@@ -88,7 +88,7 @@ void TestDialogs::drag_data()
     QTest::addColumn<bool>("moves");
     QTest::newRow("left on the title") << "labelTitle" << int(Qt::LeftButton) << true;
     QTest::newRow("left on the message") << "labelTipText2" << int(Qt::LeftButton) << true;
-    QTest::newRow("left on the shadow margin") << "" << int(Qt::LeftButton) << true;
+    QTest::newRow("left on the window's edge") << "" << int(Qt::LeftButton) << true;
     QTest::newRow("right on the title") << "labelTitle" << int(Qt::RightButton) << false;
     QTest::newRow("middle on the message") << "labelTipText2" << int(Qt::MiddleButton) << false;
 }
@@ -108,7 +108,9 @@ void TestDialogs::drag()
 
     QWidget *under = target.isEmpty() ? static_cast<QWidget *>(&tip) : tip.findChild<QWidget *>(target);
     QVERIFY(under);
-    const QPoint grab = target.isEmpty() ? QPoint(2, 100) : inWindow(under, QPoint(5, 5));
+    // The window's own edge: the shadow's margin, or the thin border that
+    // stands for it where no compositing manager runs.
+    const QPoint grab = target.isEmpty() ? QPoint(0, 100) : inWindow(under, QPoint(5, 5));
     QCOMPARE(tip.childAt(grab), target.isEmpty() ? nullptr : under);
 
     const QPoint travel(60, 45);
