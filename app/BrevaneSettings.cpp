@@ -145,7 +145,12 @@ void Brevane::showSaveFolder()
     // its tool tip.
     QLabel *label = ui->labelPath;
     label->ensurePolished();
-    const int room = qMax(label->contentsRect().width() - 2 * label->margin() - qMax(label->indent(), 0), 0);
+    // A framed label without an indent of its own indents its text by half an
+    // "x" on the side it is aligned to.
+    int indent = label->indent();
+    if (indent < 0)
+        indent = label->frameWidth() > 0 ? label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+    const int room = qMax(label->contentsRect().width() - 2 * label->margin() - indent, 0);
     const QFontMetrics metrics = label->fontMetrics();
     QString text = saveFolder;
     if (metrics.horizontalAdvance(text) > room) {

@@ -86,16 +86,22 @@ QString labelProblem(const QLabel *label)
     const int margin = label->margin();
     room.adjust(margin, margin, -margin, -margin);
     const QFontMetrics fm(label->font());
-    if (label->indent() > 0)
-        room.adjust(label->indent(), 0, 0, 0);
+    // A framed label without an indent of its own indents its text by half an
+    // "x" on the side it is aligned to (QLabel's rule).
+    int indent = label->indent();
+    if (indent < 0 && label->frameWidth() > 0)
+        indent = fm.horizontalAdvance(QLatin1Char('x')) / 2 - margin;
+    if (indent > 0 && (label->alignment() & (Qt::AlignLeft | Qt::AlignRight)))
+        room.adjust(indent, 0, 0, 0);
     if (label->wordWrap()) {
         const QRect need = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, text);
         if (need.height() > room.height())
             return cut(text, need.width(), room.width(), need.height(), room.height());
         return QString();
     }
+    const int width = fm.horizontalAdvance(text);
     if (elidedOnPurpose(label, text))
-        return QString();
+        return width > room.width() ? cut(text, width, room.width(), fm.height(), room.height()) : QString();
     if (elided(label, text))
         return QStringLiteral("\"%1\" is shown elided (whole: \"%2\")").arg(text, label->toolTip());
     const QRect need = fm.boundingRect(QRect(), Qt::TextShowMnemonic, text);
