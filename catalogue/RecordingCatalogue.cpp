@@ -114,28 +114,28 @@ RecordingEntry RecordingCatalogue::append(const QString &recordingPath, const QS
 
 int RecordingCatalogue::removeEntries(const QString &fileName)
 {
-    int removed = 0;
-    for (int i = m_entries.size() - 1; i >= 0; --i) {
-        if (m_entries.at(i).toObject().value(KeyFileName).toString() == fileName) {
-            m_entries.removeAt(i);
-            ++removed;
-        }
-    }
-    write();
-    if (removed > 0)
-        emit entriesChanged();
-    return removed;
+    return removeWhere([&fileName](const QJsonValue &value) {
+        return value.toObject().value(KeyFileName).toString() == fileName;
+    });
 }
 
 int RecordingCatalogue::removeEntriesOf(const QString &path, const QString &currentSaveFolder)
 {
+    return removeWhere([&](const QJsonValue &value) {
+        return RecordingEntry::samePath(fromValue(value).pathIn(currentSaveFolder), path);
+    });
+}
+
+int RecordingCatalogue::removeWhere(const std::function<bool(const QJsonValue &)> &matches)
+{
     int removed = 0;
     for (int i = m_entries.size() - 1; i >= 0; --i) {
-        if (RecordingEntry::samePath(fromValue(m_entries.at(i)).pathIn(currentSaveFolder), path)) {
+        if (matches(m_entries.at(i))) {
             m_entries.removeAt(i);
             ++removed;
         }
     }
+    // Written also when nothing matched, as the callers rely on.
     write();
     if (removed > 0)
         emit entriesChanged();

@@ -96,6 +96,9 @@ signals:
     void entriesChanged();
 
 private:
+    // Removes every entry for which matches() holds, writes the file and
+    // returns how many went.
+    int removeWhere(const std::function<bool(const QJsonValue &)> &matches);
     bool moveUnreadableFileAside();
     void log(const QString &message) const;
 

@@ -2,9 +2,9 @@
 // window, the floating window and the message dialog looks different while
 // it holds the focus, reached with the Tab key as a keyboard user does.
 // Pictures of each focused control go to build/tests/shots/focus.
-#include "Brevane.h"
 #include "FloatWidget.h"
 #include "Platform.h"
+#include "ProgramWindows.h"
 #include "QToolTipWidget.h"
 #include "TestSupport.h"
 #include "UiScale.h"
@@ -18,23 +18,6 @@
 #include <memory>
 
 namespace {
-
-std::unique_ptr<QWidget> makeWindow(const QString &which)
-{
-    if (which == QLatin1String("main window"))
-        return std::make_unique<Brevane>();
-    if (which == QLatin1String("floating window"))
-        return std::make_unique<FloatWidget>();
-    if (which == QLatin1String("message dialog")) {
-        auto tip = std::make_unique<QToolTipWidget>();
-        tip->setTipText1(QStringLiteral("您是否要关闭软件？"));
-        tip->setTipText2(QStringLiteral("定时录音任务正在运行，关闭软件将导致任务被清空"), Qt::AlignLeft);
-        tip->setBtnOpera1(QStringLiteral("继续录制"), true);
-        tip->setBtnOpera2(QStringLiteral("仍然关闭"), true);
-        return tip;
-    }
-    return nullptr;
-}
 
 // The control as the window shows it, with a few pixels around it.
 QImage look(QWidget *window, QWidget *control)
@@ -107,7 +90,7 @@ void TestFocusVisible::focusShows()
     QFETCH(QStringList, controls);
     QFETCH(float, scale);
     uiScale = scale;
-    std::unique_ptr<QWidget> window = makeWindow(which);
+    std::unique_ptr<QWidget> window = ProgramWindows::make(which);
     QVERIFY(window);
     window->move(20, 20);
     window->show();

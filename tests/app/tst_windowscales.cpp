@@ -5,6 +5,7 @@
 #include "Brevane.h"
 #include "FloatWidget.h"
 #include "Platform.h"
+#include "ProgramWindows.h"
 #include "QToolTipWidget.h"
 #include "RecordByTime.h"
 #include "RecordingCatalogue.h"
@@ -186,11 +187,7 @@ void TestWindowScales::floatingWindow()
 
 void TestWindowScales::messageDialog()
 {
-    std::unique_ptr<QToolTipWidget> tip(new QToolTipWidget);
-    tip->setTipText1(QStringLiteral("您是否要关闭软件？"));
-    tip->setTipText2(QStringLiteral("定时录音任务正在运行，关闭软件将导致任务被清空"), Qt::AlignLeft);
-    tip->setBtnOpera1(QStringLiteral("继续录制"), true);
-    tip->setBtnOpera2(QStringLiteral("仍然关闭"), true);
+    std::unique_ptr<QToolTipWidget> tip = ProgramWindows::closePrompt();
     check(tip.get(), QStringLiteral("message"));
 }
 

@@ -3,10 +3,10 @@
 // see-through shadow margin would show black, so the windows draw a thin
 // border of their own; with one (xcompmgr started here) the soft shadow
 // shows in the margin as before. Pictures go to build/tests/shots/shadows.
-#include "Brevane.h"
 #include "DesktopCompositing.h"
 #include "FloatWidget.h"
 #include "Platform.h"
+#include "ProgramWindows.h"
 #include "QToolTipWidget.h"
 #include "RecordByTime.h"
 #include "ShadowFrame.h"
@@ -40,27 +40,6 @@ public:
         setGeometry(40, 40, 1100, 800);
     }
 };
-
-std::unique_ptr<QWidget> makeWindow(const QString &which)
-{
-    if (which == QLatin1String("main window"))
-        return std::make_unique<Brevane>();
-    if (which == QLatin1String("recordings list"))
-        return std::make_unique<VoiceList>();
-    if (which == QLatin1String("task dialog"))
-        return std::make_unique<RecordByTime>();
-    if (which == QLatin1String("message dialog")) {
-        auto tip = std::make_unique<QToolTipWidget>();
-        tip->setTipText1(QStringLiteral("您是否要关闭软件？"));
-        tip->setTipText2(QStringLiteral("定时录音任务正在运行，关闭软件将导致任务被清空"), Qt::AlignLeft);
-        tip->setBtnOpera1(QStringLiteral("继续录制"), true);
-        tip->setBtnOpera2(QStringLiteral("仍然关闭"), true);
-        return tip;
-    }
-    if (which == QLatin1String("floating window"))
-        return std::make_unique<FloatWidget>();
-    return nullptr;
-}
 
 bool near(const QColor &a, const QColor &b, int tolerance)
 {
@@ -174,7 +153,7 @@ void TestWindowShadows::edgeOfTheWindow()
     Backdrop backdrop;
     backdrop.show();
     QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
-    std::unique_ptr<QWidget> window = makeWindow(which);
+    std::unique_ptr<QWidget> window = ProgramWindows::make(which);
     QVERIFY(window);
     window->move(120, 100);
     window->show();
@@ -243,7 +222,7 @@ void TestWindowShadows::followsACompositorThatComesAndGoes()
     Backdrop backdrop;
     backdrop.show();
     QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
-    std::unique_ptr<QWidget> window = makeWindow(QStringLiteral("message dialog"));
+    std::unique_ptr<QWidget> window = ProgramWindows::make(QStringLiteral("message dialog"));
     window->move(200, 200);
     window->show();
     window->raise();

@@ -1,0 +1,45 @@
+#pragma once
+
+// The program's windows built on their own, by the names tests give them in
+// their tables: "main window", "recordings list", "task dialog", "floating
+// window" and "message dialog" (the close prompt with its two buttons).
+
+#include "Brevane.h"
+#include "FloatWidget.h"
+#include "QToolTipWidget.h"
+#include "RecordByTime.h"
+#include "VoiceList.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+namespace ProgramWindows {
+
+inline std::unique_ptr<QToolTipWidget> closePrompt()
+{
+    auto tip = std::make_unique<QToolTipWidget>();
+    tip->setTipText1(QStringLiteral("您是否要关闭软件？"));
+    tip->setTipText2(QStringLiteral("定时录音任务正在运行，关闭软件将导致任务被清空"), Qt::AlignLeft);
+    tip->setBtnOpera1(QStringLiteral("继续录制"), true);
+    tip->setBtnOpera2(QStringLiteral("仍然关闭"), true);
+    return tip;
+}
+
+inline std::unique_ptr<QWidget> make(const QString &which)
+{
+    if (which == QLatin1String("main window"))
+        return std::make_unique<Brevane>();
+    if (which == QLatin1String("recordings list"))
+        return std::make_unique<VoiceList>();
+    if (which == QLatin1String("task dialog"))
+        return std::make_unique<RecordByTime>();
+    if (which == QLatin1String("floating window"))
+        return std::make_unique<FloatWidget>();
+    if (which == QLatin1String("message dialog"))
+        return closePrompt();
+    return nullptr;
+}
+
+} // namespace ProgramWindows
