@@ -111,7 +111,9 @@ QString labelProblem(const QLabel *label)
     return QString();
 }
 
-QString buttonProblem(const QPushButton *button)
+// A push button's, radio button's or check box's text (and icon) in the
+// contents rectangle its style gives it.
+QString buttonProblem(const QAbstractButton *button, QStyle::SubElement contents)
 {
     const QString text = button->text();
     if (text.isEmpty() || elidedOnPurpose(button, text))
@@ -121,28 +123,9 @@ QString buttonProblem(const QPushButton *button)
     option.text = text;
     option.icon = button->icon();
     option.iconSize = button->iconSize();
-    if (button->isFlat())
+    const auto *push = qobject_cast<const QPushButton *>(button);
+    if (push && push->isFlat())
         option.features |= QStyleOptionButton::Flat;
-    const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-    const QFontMetrics fm(button->font());
-    int needW = fm.horizontalAdvance(QString(text).remove(QLatin1Char('&')));
-    if (!option.icon.isNull())
-        needW += option.iconSize.width() + 4;
-    if (needW > room.width() || fm.height() > room.height() + 1)
-        return cut(text, needW, room.width(), fm.height(), room.height());
-    return QString();
-}
-
-QString toggleProblem(const QAbstractButton *button, QStyle::SubElement contents)
-{
-    const QString text = button->text();
-    if (text.isEmpty() || elidedOnPurpose(button, text))
-        return QString();
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = text;
-    option.icon = button->icon();
-    option.iconSize = button->iconSize();
     const QRect room = button->style()->subElementRect(contents, &option, button);
     const QFontMetrics fm(button->font());
     int needW = fm.horizontalAdvance(QString(text).remove(QLatin1Char('&')));
@@ -211,11 +194,11 @@ QStringList TextFit::problems(QWidget *window, const QStringList &elidable)
         if (auto *label = qobject_cast<QLabel *>(w))
             why = labelProblem(label);
         else if (auto *button = qobject_cast<QPushButton *>(w))
-            why = buttonProblem(button);
+            why = buttonProblem(button, QStyle::SE_PushButtonContents);
         else if (auto *radio = qobject_cast<QRadioButton *>(w))
-            why = toggleProblem(radio, QStyle::SE_RadioButtonContents);
+            why = buttonProblem(radio, QStyle::SE_RadioButtonContents);
         else if (auto *check = qobject_cast<QCheckBox *>(w))
-            why = toggleProblem(check, QStyle::SE_CheckBoxContents);
+            why = buttonProblem(check, QStyle::SE_CheckBoxContents);
         else if (auto *combo = qobject_cast<QComboBox *>(w))
             why = comboProblem(combo);
         else if (auto *dateTime = qobject_cast<QDateTimeEdit *>(w))
