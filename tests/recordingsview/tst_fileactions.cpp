@@ -16,35 +16,11 @@
 
 namespace {
 
+using TestSupport::fileBytes;
+using TestSupport::snapshot;
+using TestSupport::writeBytes;
+
 using Result = RecordingFileActions::DeleteResult;
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(bytes);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every file and folder under root with its content, to see that nothing
-// else was touched.
-QMap<QString, QByteArray> snapshot(const QString &root)
-{
-    QMap<QString, QByteArray> result;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        result.insert(QDir(root).relativeFilePath(path),
-                      it.fileInfo().isDir() ? QByteArray("<dir>") : fileBytes(path));
-    }
-    return result;
-}
 
 QByteArray errOut()
 {

@@ -3,12 +3,23 @@
 // Helpers that tests of several folders share: the engine log, fixture
 // folders, widget screenshots.
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
 class QWidget;
 
 namespace TestSupport {
+
+// Writes bytes to path, replacing what was there; a failure fails the test.
+void writeBytes(const QString &path, const QByteArray &bytes);
+// The whole content of the file at path; empty when it cannot be read.
+QByteArray fileBytes(const QString &path);
+// Every file and folder under root (hidden ones too) by its relative path,
+// with its content ("<dir>" for a folder): compared before and after an
+// action, it shows whatever else the action touched.
+QMap<QString, QByteArray> snapshot(const QString &root);
 
 // The lines of "log.txt" in dir, without their line ends.
 QStringList logLines(const QString &dir);
