@@ -14,3 +14,4 @@ export QUELLIN_BIN_DIR=$build/bin QUELLIN_TEST_NO_DISPLAY=1
 "$top/tests/fixture/test-env.sh" "$build/bench/bench_meter"
 # The list window is measured as it shows on a display.
 QUELLIN_TEST_NO_DISPLAY=0 "$top/tests/fixture/test-env.sh" "$build/bench/bench_catalogue"
+QUELLIN_TEST_NO_DISPLAY=0 "$top/tests/fixture/test-env.sh" "$build/bench/bench_windows"
