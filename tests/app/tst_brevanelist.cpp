@@ -255,6 +255,35 @@ private slots:
         QVERIFY(!promptTitled<QToolTipWidget>(QStringLiteral("提示")));
     }
 
+    // A recording that is there but that no program on this desktop can
+    // open (no opener on the PATH): the user is told, nothing is opened.
+    void playWithoutAPlayerTellsTheUser()
+    {
+        QTemporaryDir scratch(root + QStringLiteral("/noplayer-XXXXXX"));
+        QVERIFY(scratch.isValid());
+        const QString folder = scratch.filePath(QStringLiteral("takes"));
+        QVERIFY(QDir().mkpath(folder));
+        writeBytes(folder + QStringLiteral("/09_05_31.mp3"), "take");
+        writeBytes(catalogueFile(),
+                   RecordingCatalogue::writtenForm(
+                       {{"09_05_31.mp3", "0.00MB", "2026-12-11 09:05:31", "00:00:08", folder}}));
+
+        Brevane w;
+        VoiceList *list = showList(w);
+        QVERIFY(list);
+        QWidget *item = rowAt(list, 0);
+        QVERIFY(item);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", scratch.path().toLocal8Bit());
+        QTest::mouseClick(button(item, "btnPlay"), Qt::LeftButton);
+        qputenv("PATH", path);
+        QToolTipWidget *notice = promptTitled<QToolTipWidget>(QStringLiteral("无法播放录音"));
+        QVERIFY(notice);
+        QVERIFY2(tipText2(notice).contains(QStringLiteral("没有可以播放")), qPrintable(tipText2(notice)));
+        QVERIFY2(tipText2(notice).contains(QStringLiteral("09_05_31.mp3")), qPrintable(tipText2(notice)));
+        notice->close();
+    }
+
     void deleteAsksFirst_data()
     {
         QTest::addColumn<QString>("answer");
