@@ -13,6 +13,11 @@ QToolTipWidget::QToolTipWidget(QWidget *parent) : QBaseDialog(parent), ui(new Ui
     connect(ui->btnOpera1, SIGNAL(clicked()), this, SLOT(onBtnOpera1()));
     connect(ui->btnClose, SIGNAL(clicked()), this, SLOT(onClose()));
     connect(ui->btnOpera2, SIGNAL(clicked()), this, SLOT(onBtnOpera2()));
+
+    // The prompt opens with the keyboard's focus on itself: Return and Esc
+    // answer it, and no button shows the focus line before Tab moves it.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus();
 }
 
 QToolTipWidget::~QToolTipWidget()

@@ -332,6 +332,9 @@ private slots:
                      .isEmpty());
 
         if (answer == QLatin1String("Escape") || answer == QLatin1String("Return")) {
+            // The prompt opens with the focus on itself: no button wears the
+            // focus line before the user moves it.
+            QVERIFY(!qobject_cast<QPushButton *>(prompt->focusWidget()));
             pressOn(prompt, answer.toLatin1().constData());
         } else if (answer.startsWith(QLatin1String("Tab"))) {
             XDisplay::xdotool({"windowfocus", "--sync", QString::number(prompt->winId())});
