@@ -56,23 +56,6 @@ QString defaultSaveFolder()
            QStringLiteral("/ZeltoAudioRecord/");
 }
 
-// Answers the next folder dialog with the folder, typed as a user would.
-void answerFolderDialog(const QString &folder)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, folder] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(folder);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    timer->start();
-}
-
 // Stands in for the desktop's folder opener (xdg-open) while it lives: the
 // URL it is handed is noted in a file.
 class FolderOpener
@@ -393,7 +376,7 @@ private slots:
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             QCOMPARE(w.currentSaveFolder(), defaultSaveFolder());
-            answerFolderDialog(chosen);
+            TestSupport::answerFolderDialog(chosen);
             QTest::mouseClick(child<QPushButton>(w, "btnChangeDir"), Qt::LeftButton);
             QCOMPARE(w.currentSaveFolder(), chosen + QLatin1Char('/'));
             // The selectors as a user changes them, with the keyboard.
@@ -444,7 +427,7 @@ private slots:
         QVERIFY(QDir().mkpath(gone));
         {
             Brevane w;
-            answerFolderDialog(gone);
+            TestSupport::answerFolderDialog(gone);
             w.slot_changeSaveDir();
             QCOMPARE(w.currentSaveFolder(), gone + QLatin1Char('/'));
         }

@@ -55,29 +55,6 @@ QStringList logLines(const QString &dir)
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// Answers the next folder dialog with the given folder, or cancels it when empty.
-void answerFolderDialog(const QString &folder)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, folder] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (folder.isEmpty()) {
-            dialog->reject();
-        } else {
-            // Typed as the user would; the dialog takes a typed absolute path as it is.
-            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            QVERIFY(edit);
-            edit->setText(folder);
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
-    });
-    timer->start();
-}
 } // namespace
 
 class TestBrevaneWindow : public QObject
@@ -474,7 +451,7 @@ private slots:
         const QString before = w.currentSaveFolder();
         if (expected.isNull())
             expected = before;
-        answerFolderDialog(chosen);
+        TestSupport::answerFolderDialog(chosen);
         w.slot_changeSaveDir();
         QCOMPARE(w.currentSaveFolder(), expected);
         checkPathLabel(w, expected);
@@ -550,7 +527,7 @@ private slots:
         const QString longFolder = root + QStringLiteral("/a rather long folder name/that goes on and on/"
                                                          "deeper still/录音 2024 年 春季");
         QVERIFY(QDir().mkpath(longFolder));
-        answerFolderDialog(longFolder);
+        TestSupport::answerFolderDialog(longFolder);
         w.slot_changeSaveDir();
         QLabel *label = child<QLabel>(w, "labelPath");
         QCOMPARE(label->size(), QSize(200, 28));
@@ -560,7 +537,7 @@ private slots:
         checkPathLabel(w, longFolder + QLatin1Char('/'));
 
         // A later change replaces both the text and the tool tip.
-        answerFolderDialog(root);
+        TestSupport::answerFolderDialog(root);
         w.slot_changeSaveDir();
         checkPathLabel(w, root + QLatin1Char('/'));
     }

@@ -1,16 +1,43 @@
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
 namespace TestSupport {
+
+void answerFolderDialog(const QString &folder)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, folder] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (folder.isEmpty()) {
+            dialog->reject();
+        } else {
+            // The dialog takes a typed absolute path as it is.
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            edit->setText(folder);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    timer->start();
+}
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {

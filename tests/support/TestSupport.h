@@ -21,6 +21,10 @@ QByteArray fileBytes(const QString &path);
 // action, it shows whatever else the action touched.
 QMap<QString, QByteArray> snapshot(const QString &root);
 
+// Answers the next folder dialog the program opens with folder, typed as a
+// user would, or cancels it when folder is empty.
+void answerFolderDialog(const QString &folder);
+
 // The lines of "log.txt" in dir, without their line ends.
 QStringList logLines(const QString &dir);
 // The whole text of "log.txt" in dir.
