@@ -49,7 +49,10 @@ void Brevane::slot_deleteFile(QString fileName, QString folder)
         connect(deletePrompt, &QToolTipWidget::signal_opera2, this,
                 [this] { deleteRecording(deleteFileName, deleteFolder); });
     }
-    deletePrompt->setTipText2(tr("确定删除 %1 吗？").arg(fileName), Qt::AlignLeft);
+    // The whole path: the user sees which file goes, wherever the row says it is.
+    const QString path =
+        RecordingFileActions::recordingPath(folder.isEmpty() ? saveFolder : folder, fileName);
+    deletePrompt->setTipText2(tr("确定删除 %1 吗？").arg(Platform::toNativeSeparators(path)), Qt::AlignLeft);
     showPrompt(deletePrompt);
     deletePrompt->raise();
     deletePrompt->activateWindow();
@@ -63,6 +66,8 @@ void Brevane::deleteRecording(const QString &fileName, const QString &folder)
         showNotice(tr("提示"), result.reason);
         return;
     }
+    if (result.outcome == RecordingFileActions::DeleteResult::NotARecording)
+        showNotice(tr("提示"), result.reason);
     const QString listProblem = catalogueSaveProblem();
     if (!listProblem.isEmpty())
         showNotice(tr("录音列表无法保存"), listProblem);

@@ -50,6 +50,12 @@ bool RecordingFileActions::isPlainFileName(const QString &fileName)
            !fileName.contains(QChar(0));
 }
 
+bool RecordingFileActions::isRecordingFileName(const QString &fileName)
+{
+    const QLatin1String suffix(".mp3");
+    return isPlainFileName(fileName) && fileName.size() > suffix.size() && fileName.endsWith(suffix);
+}
+
 QString RecordingFileActions::recordingPath(const QString &saveFolder, const QString &fileName)
 {
     if (saveFolder.isEmpty() || endsWithSeparator(saveFolder))
@@ -102,8 +108,22 @@ RecordingFileActions::DeleteResult RecordingFileActions::deleteRecording(Recordi
         return result;
     }
 
-    // QFile::remove unlinks exactly this path: a symbolic link goes, not what
-    // it points to, and a folder of that name is refused.
+    // Only a recording goes: the row may have been written by hand or by
+    // another program, and may name any file at all. A symbolic link is not
+    // followed, nor removed: what it points to was never ours to list.
+    // A folder of a recording's name is not removed either, and says so below.
+    const QFileInfo info(path);
+    const bool kindOfRecording = info.isSymLink() ? false : info.isFile() || info.isDir();
+    if (!isRecordingFileName(fileName) || !kindOfRecording) {
+        writeLog(QStringLiteral("delete of the file skipped, not a recording: ") + path);
+        result.outcome = DeleteResult::NotARecording;
+        result.reason = tr("%1 不是录音文件，没有删除它，只从录音列表中移除了这一行")
+                            .arg(shownName(QDir::toNativeSeparators(path)));
+        result.entriesRemoved = catalogue.removeEntriesOf(path, currentSaveFolder);
+        return result;
+    }
+
+    // QFile::remove unlinks exactly this path; a folder of that name is refused.
     QFile file(path);
     if (!file.remove()) {
         writeLog(QStringLiteral("delete failed: %1: %2").arg(path, file.errorString()));

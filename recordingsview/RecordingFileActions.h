@@ -11,19 +11,23 @@ class RecordingCatalogue;
 //
 // A name from the catalogue is trusted only as a plain file name: an empty
 // name, "." or "..", or one holding "/", "\" or a NUL never reaches the file
-// system.
+// system. A delete removes only what a row can stand for, a recording: a
+// regular ".mp3" file of that name in that folder, never a symbolic link,
+// a device or a file of another kind that the catalogue happens to name.
 class RecordingFileActions
 {
 public:
     // What a delete did. keptEntry is true only when the file exists and could
-    // not be removed; reason then holds one line for the user.
+    // not be removed; reason then holds one line for the user, and so it does
+    // for a file left alone because it is no recording.
     struct DeleteResult
     {
         enum Outcome {
-            Deleted,      // the file was removed, its entries too
-            AlreadyGone,  // no file of that name; its entries were removed
-            UnsafeName,   // not a plain name: entries removed, no file touched
-            NotRemovable, // the file stays, and so do its entries
+            Deleted,       // the file was removed, its entries too
+            AlreadyGone,   // no file of that name; its entries were removed
+            UnsafeName,    // not a plain name: entries removed, no file touched
+            NotARecording, // not a file a row stands for: entries removed, the file stays
+            NotRemovable,  // the file stays, and so do its entries
         };
         Outcome outcome = Deleted;
         int entriesRemoved = 0;
@@ -34,6 +38,8 @@ public:
 
     // True when fileName is a plain file name that may be looked up in a folder.
     static bool isPlainFileName(const QString &fileName);
+    // True when fileName is a plain name of the kind recordings have: ".mp3".
+    static bool isRecordingFileName(const QString &fileName);
 
     // saveFolder (with or without a trailing separator) joined with fileName.
     static QString recordingPath(const QString &saveFolder, const QString &fileName);
@@ -50,7 +56,8 @@ public:
     // same name in another folder is another recording and stays. Entries
     // without a folder count as in currentSaveFolder; an empty folder means
     // currentSaveFolder too. The file is removed directly, never through a
-    // shell. A file that exists but cannot be removed keeps its entries.
+    // shell. A file that exists but cannot be removed keeps its entries; one
+    // that is no recording (see above) stays and loses its entries.
     static DeleteResult deleteRecording(RecordingCatalogue &catalogue, const QString &currentSaveFolder,
                                         const QString &fileName, const QString &folder = QString());
 };

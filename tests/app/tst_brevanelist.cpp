@@ -223,7 +223,8 @@ private slots:
         QTest::mouseClick(button(item, "btnDelete"), Qt::LeftButton);
         auto *prompt = topLevel<QToolTipWidget>(true);
         QVERIFY(prompt);
-        QCOMPARE(tipText2(prompt), QStringLiteral("确定删除 %1 吗？").arg(name));
+        // The prompt names the whole path: which file goes is plain to see.
+        QCOMPARE(tipText2(prompt), QStringLiteral("确定删除 %1 吗？").arg(QDir::toNativeSeparators(path)));
         QTest::mouseClick(button(prompt, "btnOpera2"), Qt::LeftButton);
         QTRY_VERIFY(!prompt->isVisible());
 
@@ -305,7 +306,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(prompt));
         QCOMPARE(prompt->findChild<QLabel *>(QStringLiteral("labelTipText1"))->text(),
                  QStringLiteral("删除录音"));
-        QCOMPARE(tipText2(prompt), QStringLiteral("确定删除 08_00_00.mp3 吗？"));
+        QCOMPARE(tipText2(prompt), QStringLiteral("确定删除 %1 吗？").arg(QDir::toNativeSeparators(file)));
         QCOMPARE(button(prompt, "btnOpera1")->text(), QStringLiteral("取消"));
         QCOMPARE(button(prompt, "btnOpera2")->text(), QStringLiteral("确定"));
         QVERIFY(QFileInfo::exists(file));
@@ -361,6 +362,41 @@ private slots:
         QCOMPARE(fileBytes(stuck + QStringLiteral("/inside")), QByteArray("x"));
         QCOMPARE(rowsOf(list)->count(), 1);
         QCOMPARE(RecordingCatalogue::readEntries(catalogueFile()).size(), 1);
+    }
+
+    // A catalogue row written by someone else that names a file no recording
+    // could be (a key in another folder): confirmed with a real Return, the
+    // row goes, the file stays byte for byte, and the user is told where.
+    void rowNamingAnotherFileKeepsIt()
+    {
+        QTemporaryDir home(root + QStringLiteral("/home-XXXXXX"));
+        QVERIFY(home.isValid());
+        const QString keyDir = home.filePath(QStringLiteral(".ssh"));
+        QVERIFY(QDir().mkpath(keyDir));
+        const QString key = keyDir + QStringLiteral("/id_ed25519");
+        writeBytes(key, "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n");
+        const QMap<QString, QByteArray> before = snapshot(home.path());
+        writeBytes(catalogueFile(),
+                   RecordingCatalogue::writtenForm(
+                       {{"id_ed25519", "0.00MB", "2026-12-11 09:05:31", "00:00:08", keyDir}}));
+
+        Brevane w;
+        VoiceList *list = showList(w);
+        QVERIFY(list);
+        QCOMPARE(rowsOf(list)->count(), 1);
+        QTest::mouseClick(button(rowAt(list, 0), "btnDelete"), Qt::LeftButton);
+        auto *prompt = topLevel<QToolTipWidget>(true);
+        QVERIFY(prompt);
+        QVERIFY(QTest::qWaitForWindowExposed(prompt));
+        QCOMPARE(tipText2(prompt), QStringLiteral("确定删除 %1 吗？").arg(key));
+        pressOn(prompt, "Return");
+
+        QTRY_VERIFY(promptTitled<QToolTipWidget>(QStringLiteral("提示")));
+        const QString told = tipText2(promptTitled<QToolTipWidget>(QStringLiteral("提示")));
+        QVERIFY2(told.contains(key) && told.contains(QStringLiteral("不是录音文件")), qPrintable(told));
+        QCOMPARE(snapshot(home.path()), before);
+        QCOMPARE(rowsOf(list)->count(), 0);
+        QVERIFY(RecordingCatalogue::readEntries(catalogueFile()).isEmpty());
     }
 
     // The folder, source, quality and floating choice made in one run are

@@ -13,6 +13,9 @@
 #include <QUrl>
 
 #include <QtTest>
+#include <qplatformdefs.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,6 +46,8 @@ private slots:
     void hostileNames_data();
     void hostileNames();
     void undeletableFileKeepsEntry();
+    void onlyRecordingsAreDeleted_data();
+    void onlyRecordingsAreDeleted();
 
     void playOpensLocalFileUrl_data();
     void playOpensLocalFileUrl();
@@ -147,7 +152,7 @@ void TestFileActions::hostileNames_data()
     QTest::newRow("backticks and pipe") << QStringLiteral("`rm keep.mp3` | x.mp3") << true;
     QTest::newRow("CJK") << QString::fromUtf8("录音 一.mp3") << true;
     QTest::newRow("wildcard, no such file") << QStringLiteral("*.mp3") << true;
-    QTest::newRow("dash") << QStringLiteral("-rf") << true;
+    QTest::newRow("dash") << QStringLiteral("-rf.mp3") << true;
 }
 
 void TestFileActions::hostileNames()
@@ -243,6 +248,94 @@ void TestFileActions::undeletableFileKeepsEntry()
     const Result second = RecordingFileActions::deleteRecording(catalogue, m_save, twoLines);
     QCOMPARE(second.outcome, Result::NotRemovable);
     QVERIFY(!second.reason.contains(QLatin1Char('\n')));
+}
+
+void TestFileActions::onlyRecordingsAreDeleted_data()
+{
+    QTest::addColumn<QString>("folder"); // of the row, under root
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // what stands at the path: file, link, fifo
+
+    // A row written by hand or by another program may name any file.
+    QTest::newRow("a key file in another folder") << ".ssh"
+                                                  << "id_ed25519"
+                                                  << "file";
+    QTest::newRow("a document beside the recordings") << "save"
+                                                      << "notes.txt"
+                                                      << "file";
+    QTest::newRow("a recording's name with more after it") << "save"
+                                                           << "10_00_00.mp3.txt"
+                                                           << "file";
+    QTest::newRow("nothing but the suffix") << "save"
+                                            << ".mp3"
+                                            << "file";
+    QTest::newRow("another letter case") << "save"
+                                         << "10_00_00.MP3"
+                                         << "file";
+    QTest::newRow("a link named like a recording, to a key file") << "save"
+                                                                  << "10_00_00.mp3"
+                                                                  << "link";
+    QTest::newRow("a pipe named like a recording") << "save"
+                                                   << "10_00_00.mp3"
+                                                   << "fifo";
+}
+
+void TestFileActions::onlyRecordingsAreDeleted()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+
+    const QString keyFile = m_root->path() + QStringLiteral("/.ssh/id_ed25519");
+    QVERIFY(QDir().mkpath(m_root->path() + QStringLiteral("/.ssh")));
+    writeBytes(keyFile, "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    const QString dir = folder == QLatin1String("save") ? m_save : m_root->path() + QLatin1Char('/') + folder;
+    const QString path = RecordingFileActions::recordingPath(dir, name);
+    if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(keyFile, path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (path != keyFile) {
+        writeBytes(path, "the user's own");
+    }
+    const QByteArray keyBytes = fileBytes(keyFile);
+    const QByteArray ownBytes = kind == QLatin1String("file") ? fileBytes(path) : QByteArray();
+
+    RecordingCatalogue catalogue(catalogueFile());
+    catalogue.load();
+    writeBytes(m_save + QStringLiteral("09_00_00.mp3"), "a recording");
+    listNames(catalogue, {"09_00_00.mp3"});
+    {
+        QVector<RecordingEntry> entries = catalogue.entries();
+        entries.append(RecordingEntry{name, "0.00MB", "", "00:00:03", QDir::toNativeSeparators(dir)});
+        writeBytes(catalogueFile(), RecordingCatalogue::writtenForm(entries));
+    }
+    catalogue.load();
+
+    const Result result = RecordingFileActions::deleteRecording(catalogue, m_save, name, dir);
+
+    QCOMPARE(result.outcome, Result::NotARecording);
+    QVERIFY(!result.keptEntry());
+    // The user is told which file was left, by its whole path, on one line.
+    QVERIFY2(result.reason.contains(QDir::toNativeSeparators(path)), qPrintable(result.reason));
+    QVERIFY(!result.reason.contains(QLatin1Char('\n')));
+    // The row goes, the file stays as it was, and so does what a link names.
+    QCOMPARE(result.entriesRemoved, 1);
+    const QVector<RecordingEntry> left = RecordingCatalogue::readEntries(catalogueFile());
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().fileName, QStringLiteral("09_00_00.mp3"));
+    QCOMPARE(fileBytes(keyFile), keyBytes);
+    const QFileInfo info(path);
+    QCOMPARE(info.isSymLink(), kind == QLatin1String("link"));
+    if (kind == QLatin1String("file"))
+        QCOMPARE(fileBytes(path), ownBytes);
+    if (kind == QLatin1String("fifo")) {
+        QT_STATBUF status;
+        QCOMPARE(QT_LSTAT(QFile::encodeName(path).constData(), &status), 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
+    }
+    QCOMPARE(fileBytes(m_save + QStringLiteral("09_00_00.mp3")), QByteArray("a recording"));
+    QVERIFY(TestSupport::logText(m_appDir).contains(QStringLiteral("not a recording: ") + path));
 }
 
 void TestFileActions::playOpensLocalFileUrl_data()
