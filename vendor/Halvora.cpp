@@ -205,6 +205,10 @@ void HalvoraHelper::showUpdateOutcome(int outcome, const QString &latest, const 
     case HalvoraUpdateCheck::NoAnswer:
         text = tr("无法检查更新：更新服务器没有应答（%1）。").arg(detail);
         break;
+    case HalvoraUpdateCheck::TooLong:
+        text = tr("无法检查更新：更新服务器的回答太长（第一行超过 %1 字节），不是版本号。")
+                   .arg(HalvoraUpdateCheck::mostAnswerBytes);
+        break;
     default:
         text = tr("无法检查更新：更新服务器的回答无法识别。");
         break;

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -28,6 +29,11 @@ void HalvoraLinkTable::loadConfig()
     QFile file(QDir(m_pageDir).filePath(configFileName()));
     if (!file.exists())
         return;
+    // Opening a pipe of that name would wait for its writer.
+    if (!QFileInfo(file.fileName()).isFile()) {
+        qDebug() << "halvora: ignoring" << file.fileName() << "(not a regular file) - using built-in links";
+        return;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         qDebug() << "halvora: cannot read" << file.fileName() << file.errorString()
                  << "- using built-in links";

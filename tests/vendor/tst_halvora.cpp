@@ -21,7 +21,10 @@
 #include <QtTest>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 using OpenLinkFunction = void (*)(const QString &, const QString &);
@@ -471,6 +474,32 @@ void TestHalvora::updateCheck_data()
         << "" << QByteArray() << false << "" << QStringList();
     QTest::newRow("in the background, a newer version is told")
         << "server" << QByteArray("2.1") << false << "" << QStringList{"发现新版本 2.1"};
+
+    // Versions past any machine integer compare by their digits.
+    QTest::newRow("a part beyond 64 bits is newer")
+        << "server" << QByteArray("99999999999999999999.0\n") << true << "2.0.0.3"
+        << QStringList{"发现新版本 99999999999999999999.0"};
+    QTest::newRow("parts beyond 64 bits, the running one bigger")
+        << "server" << QByteArray("18446744073709551616.0\n") << true << "18446744073709551617.0"
+        << QStringList{"当前已是最新版本"};
+    QTest::newRow("leading zeros do not count")
+        << "server" << QByteArray("0002.00.0.0003\n") << true << "2.0.0.3" << QStringList{"当前已是最新版本"};
+
+    // Answers that never end: the first line is taken as soon as it is
+    // there; one that never ends its first line is told for what it is.
+    QTest::newRow("endless answer after its first line")
+        << "endless server" << QByteArray("2.1\n") << true << "" << QStringList{"发现新版本 2.1"};
+    QTest::newRow("endless first line")
+        << "endless server" << QByteArray("2") << true << "" << QStringList{"无法检查更新", "太长"};
+    QTest::newRow("a file far longer than any version")
+        << "file" << QByteArray(1 << 20, '9') << true << "" << QStringList{"无法检查更新", "太长"};
+    QTest::newRow("an answer that stops halfway") << "stalling server" << QByteArray("2.") << true << ""
+                                                  << QStringList{"无法检查更新", "没有收到完整的回答"};
+    QTest::newRow("silence is told as silence")
+        << "silent server" << QByteArray() << true << "" << QStringList{"无法检查更新", "5 秒内没有应答"};
+    // A pipe nobody writes to: opening it waits for ever, the window does not.
+    QTest::newRow("a pipe as the address")
+        << "fifo" << QByteArray() << true << "" << QStringList{"无法检查更新", "5 秒内没有应答"};
 }
 
 void TestHalvora::updateCheck()
@@ -486,6 +515,7 @@ void TestHalvora::updateCheck()
     QTcpServer server;
     QList<QTcpSocket *> held;
     int requests = 0;
+    qint64 sent = 0; // by the endless server
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const quint16 port = server.serverPort();
     connect(&server, &QTcpServer::newConnection, &server, [&] {
@@ -494,6 +524,28 @@ void TestHalvora::updateCheck()
             held << socket;
             if (address == QLatin1String("silent server"))
                 continue;
+            if (address == QLatin1String("endless server") || address == QLatin1String("stalling server")) {
+                // Without a length: `answer`, then (endless) the same bytes
+                // again and again as fast as they are taken, or (stalling)
+                // nothing more while the connection stays open.
+                const bool endless = address == QLatin1String("endless server");
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, answer, endless, &sent] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
+                    socket->write(answer);
+                    if (!endless)
+                        return;
+                    const QByteArray more = answer.repeated(64 * 1024 / answer.size());
+                    connect(socket, &QTcpSocket::bytesWritten, socket, [socket, more, &sent](qint64 written) {
+                        sent += written;
+                        if (socket->bytesToWrite() < more.size())
+                            socket->write(more);
+                    });
+                    socket->write(more);
+                });
+                continue;
+            }
             connect(socket, &QTcpSocket::readyRead, socket, [socket, answer] {
                 if (!socket->readAll().contains("\r\n\r\n"))
                     return;
@@ -507,6 +559,10 @@ void TestHalvora::updateCheck()
     if (address == QLatin1String("closed port")) {
         server.close();
         url = QStringLiteral("http://127.0.0.1:%1/latest.txt").arg(port);
+    } else if (address == QLatin1String("fifo")) {
+        url = m_temp.filePath(QStringLiteral("latest.fifo"));
+        QFile::remove(url);
+        QCOMPARE(::mkfifo(QFile::encodeName(url).constData(), 0600), 0);
     } else if (address == QLatin1String("file")) {
         QFile file(m_temp.filePath(QStringLiteral("latest version.txt")));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -548,6 +604,22 @@ void TestHalvora::updateCheck()
     if (address == QLatin1String("silent server")) {
         QCOMPARE(requests, 1);
         QVERIFY2(ticks > 20, qPrintable(QString::number(ticks)));
+    }
+    if (address == QLatin1String("fifo")) {
+        // The window's events went on being handled while the pipe held the
+        // reader; a writer that comes late is not heard, and lets the reader go.
+        QVERIFY2(ticks > 20, qPrintable(QString::number(ticks)));
+        const int writer = ::open(QFile::encodeName(url).constData(), O_WRONLY | O_NONBLOCK);
+        QVERIFY(writer >= 0);
+        QCOMPARE(::write(writer, "9.9\n", 4), qint64(4));
+        ::close(writer);
+        QTest::qWait(300);
+        QCOMPARE(visibleMessageBoxes().size(), 1);
+    }
+    if (address == QLatin1String("endless server")) {
+        // Taken is what the first line needed, not what the server could send.
+        QTest::qWait(300);
+        QVERIFY2(sent < 64 * 1024 * 1024, qPrintable(QString::number(sent)));
     }
 
     // The box goes with its button.
