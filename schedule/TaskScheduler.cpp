@@ -55,6 +55,11 @@ bool TaskScheduler::addTask(int index, QDateTime startDateTime, QDateTime endDat
         writeErrorText(QStringLiteral("can not record audio: end time must bigger current time"));
         return false;
     }
+    // A task whose end is not after its start would record nothing.
+    if (!(startDateTime < endDateTime)) {
+        writeErrorText(QStringLiteral("can not record audio: start time must be before end time"));
+        return false;
+    }
     tasks.append({index, startDateTime, endDateTime, recordDevice, TaskWaiting, false});
     emit taskStateChanged(index, TaskWaiting);
     return true;
@@ -63,7 +68,7 @@ bool TaskScheduler::addTask(int index, QDateTime startDateTime, QDateTime endDat
 bool TaskScheduler::updateTask(int index, QDateTime startDateTime, QDateTime endDateTime, int recordDevice)
 {
     Task *task = find(index);
-    if (!task)
+    if (!task || !(startDateTime < endDateTime))
         return false;
     if (task->state == TaskRecording) {
         // The running recording began with this start and source.

@@ -56,15 +56,16 @@ signals:
     void taskStateChanged(int index, int state);
 
 public slots:
-    // Accepts a task unless its end is already past (then the error file gets
-    // its line). Returns whether it was accepted.
+    // Accepts a task unless its end is already past or not after its start
+    // (then the error file gets its line). Times count to the second.
+    // Returns whether it was accepted.
     bool addTask(int index, QDateTime startDateTime, QDateTime endDateTime, int recordDevice);
     // Gives a task new times and source. A recording task keeps its start and
     // source: only its end may change (an end already past ends it at the
     // next pass). A finished or missed task given an end still ahead waits
-    // again. Refused (false) for an unknown task, an end already past for a
-    // task that is not recording, or a changed start or source of a
-    // recording task.
+    // again. Refused (false) for an unknown task, an end not after the start,
+    // an end already past for a task that is not recording, or a changed
+    // start or source of a recording task.
     bool updateTask(int index, QDateTime startDateTime, QDateTime endDateTime, int recordDevice);
     // Cancels the task with this index; if it holds the scheduled recording,
     // that recording is stopped and saved as at a normal end.

@@ -28,9 +28,17 @@ QDateTime wholeMinute(const QDateTime &value)
     return QDateTime(value.date(), QTime(time.hour(), time.minute()));
 }
 
+// The whole second: what the time editors show and the scheduler keeps.
+QDateTime wholeSecond(const QDateTime &value)
+{
+    const QTime time = value.time();
+    return QDateTime(value.date(), QTime(time.hour(), time.minute(), time.second()));
+}
+
+// The rows show the times to the second, as the editors take them.
 QString rowText(const QDateTime &value)
 {
-    return value.toString(QStringLiteral("yyyy-M-d hh:mm"));
+    return value.toString(QStringLiteral("yyyy-M-d hh:mm:ss"));
 }
 
 } // namespace
@@ -155,11 +163,9 @@ bool RecordByTime::eventFilter(QObject *watched, QEvent *event)
 
 void RecordByTime::slots_sendTime()
 {
-    lastStart = QDateTime(ui->dateEditStartDay->date(), ui->timeEditStartTime->time());
-    lastEnd = QDateTime(ui->dateEditEndDay->date(), ui->timeEditEndTime->time());
-
-    const QDateTime sendStart = wholeMinute(lastStart);
-    const QDateTime sendEnd = wholeMinute(lastEnd);
+    // What the editors show is what is scheduled, seconds included.
+    lastStart = wholeSecond(QDateTime(ui->dateEditStartDay->date(), ui->timeEditStartTime->time()));
+    lastEnd = wholeSecond(QDateTime(ui->dateEditEndDay->date(), ui->timeEditEndTime->time()));
     const int recordDevice = selectedDevice();
 
     if (!(lastStart < lastEnd)) {
@@ -167,23 +173,29 @@ void RecordByTime::slots_sendTime()
         refuse(tr("开始时间必须早于停止时间"));
         return;
     }
-    // The scheduler ends a task as soon as its end minute has come, so a task
-    // whose end minute is not ahead would never record: refuse it here, before
-    // it gets a row.
-    if (!(Clock::now() < sendEnd)) {
+    // The scheduler ends a task as soon as its end has come, so a task whose
+    // end is not ahead would never record: refuse it here, before it gets a
+    // row.
+    const QDateTime now = Clock::now();
+    if (!(now < lastEnd)) {
         writeErrorText(QStringLiteral("can not record audio: end time must bigger current time"));
         refuse(tr("停止时间已过，请重新设置停止时间"));
         return;
     }
+    // Nor would one whose end is less than a second away.
+    if (qMax(now, lastStart).msecsTo(lastEnd) < 1000) {
+        refuse(tr("录制时间不足一秒，请重新设置停止时间"));
+        return;
+    }
     if (editingIndex >= 0) {
-        saveEdit(sendStart, sendEnd, recordDevice);
+        saveEdit(lastStart, lastEnd, recordDevice);
         return;
     }
 
     addTaskRow(recordDevice);
     const int index = taskCount - 1;
-    emit signal_sendTime(sendStart, sendEnd, recordDevice);
-    emit signal_sendTask(index, sendStart, sendEnd, recordDevice);
+    emit signal_sendTime(lastStart, lastEnd, recordDevice);
+    emit signal_sendTask(index, lastStart, lastEnd, recordDevice);
 }
 
 void RecordByTime::saveEdit(const QDateTime &start, const QDateTime &end, int recordDevice)
@@ -226,8 +238,8 @@ void RecordByTime::addTaskRow(int recordDevice)
 {
     Task task;
     task.name = ui->lineEditTaskName->text();
-    task.start = wholeMinute(lastStart);
-    task.end = wholeMinute(lastEnd);
+    task.start = lastStart;
+    task.end = lastEnd;
     task.device = recordDevice;
     task.state = TaskWaiting;
     task.row = new timeTaskItem(task.name, rowText(lastStart), rowText(lastEnd), taskCount, this);

@@ -22,7 +22,10 @@ class timeTaskItem;
 // slot_setTaskState.
 //
 // Each time the dialog is shown for a new task, the form proposes the next
-// whole minute as the start and thirty minutes later as the stop.
+// whole minute as the start and thirty minutes later as the stop. Times are
+// kept to the second, as the editors show them; a task that would record
+// nothing (its stop not after its start, past, or less than a second away)
+// is refused with a message and gets no row.
 class RecordByTime : public QDialog
 {
     Q_OBJECT
@@ -40,12 +43,11 @@ public:
     int editedTask() const { return editingIndex; }
 
 signals:
-    // An accepted task, its times cut to the whole minute.
+    // An accepted task, its times to the second as the form shows them.
     void signal_sendTime(QDateTime startDateTime, QDateTime endDateTime, int RecordDevice);
     // The same task with the index of its row; emitted right after signal_sendTime.
     void signal_sendTask(int index, QDateTime startDateTime, QDateTime endDateTime, int RecordDevice);
-    // The task with this index was edited: its new times (cut to the whole
-    // minute) and source.
+    // The task with this index was edited: its new times and source.
     void signal_taskChanged(int index, QDateTime startDateTime, QDateTime endDateTime, int RecordDevice);
     // The row with this index was removed by the user.
     void signal_taskRemoved(int index);

@@ -13,7 +13,7 @@
 
 namespace {
 
-// A date and time as the rows show them ("yyyy-M-d hh:mm") at their widest:
+// A date and time as the rows show them ("yyyy-M-d hh:mm:ss") at their widest:
 // two-digit month and day, every digit the font's widest.
 QString widestDateTime(const QFontMetrics &metrics)
 {
@@ -22,7 +22,7 @@ QString widestDateTime(const QFontMetrics &metrics)
         if (metrics.horizontalAdvance(QLatin1Char(d)) > metrics.horizontalAdvance(widest))
             widest = QLatin1Char(d);
     }
-    QString text = QStringLiteral("0000-00-00 00:00");
+    QString text = QStringLiteral("0000-00-00 00:00:00");
     text.replace(QLatin1Char('0'), widest);
     return text;
 }

@@ -137,6 +137,16 @@ void TestTaskScheduler::passes_data()
         << QStringList{"10:00:00 start", "10:05:00 add 0 10:00 10:05 1"} << "10:06:00"
         << QStringList{"10:00:00 record 2", "10:05:00 save"};
 
+    // Times count to the second: a task within one minute records its forty
+    // seconds, and one that would record nothing is not taken.
+    QTest::newRow("seconds count: start and end in the same minute")
+        << QStringList{"04:24:50 add 0 04:25:00 04:25:40 1"} << "04:26:00"
+        << QStringList{"04:25:00 record 1", "04:25:40 save"};
+    QTest::newRow("end equal to the start: refused") << QStringList{"10:00:00 add 0 10:05:30 10:05:30 1"}
+                                                     << "10:06:00" << QStringList{"10:00:00 refused 0"};
+    QTest::newRow("end before the start: refused") << QStringList{"10:00:00 add 0 10:05:30 10:05:29 1"}
+                                                   << "10:06:00" << QStringList{"10:00:00 refused 0"};
+
     QTest::newRow("end one minute past: refused")
         << QStringList{"10:05:00 add 0 10:00 10:04 1"} << "10:06:00" << QStringList{"10:05:00 refused 0"};
 

@@ -165,7 +165,8 @@ private slots:
     void typingATimeOnTheDisplay();
     void refused_data();
     void refused();
-    void sameMinuteIsSentCutToTheMinute();
+    void secondsAreScheduled_data();
+    void secondsAreScheduled();
     void nameTakesFortyCharacters();
     void twoPressesGiveTwoRowsAndTwoTasks();
     void source_data();
@@ -404,7 +405,7 @@ void TestTaskDialog::refused_data()
 {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
-    QTest::addColumn<QString>("pressedAt");
+    QTest::addColumn<QString>("pressedAt"); // hh:mm:ss, or hh:mm:ss.zzz
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("startNotEarlier");
 
@@ -413,16 +414,28 @@ void TestTaskDialog::refused_data()
     QTest::newRow("equal times") << "09:30:00"
                                  << "09:30:00"
                                  << "09:07:20" << order << true;
+    QTest::newRow("equal times, seconds in the same minute") << "04:25:10"
+                                                             << "04:25:10"
+                                                             << "04:20:00" << order << true;
     QTest::newRow("end before start") << "10:00:00"
                                       << "09:30:00"
                                       << "09:07:20" << order << true;
+    QTest::newRow("end a second before start") << "09:30:01"
+                                               << "09:30:00"
+                                               << "09:07:20" << order << true;
     QTest::newRow("end minute past") << "08:00:00"
                                      << "09:06:59"
                                      << "09:07:20" << past << false;
-    // Cut to the minute, this end is 09:07:00: already past at 09:07:20.
-    QTest::newRow("end later in the current minute") << "09:07:10"
-                                                     << "09:07:50"
-                                                     << "09:07:20" << past << false;
+    QTest::newRow("end earlier in the current minute") << "09:07:00"
+                                                       << "09:07:15"
+                                                       << "09:07:20" << past << false;
+    QTest::newRow("end this very second") << "09:07:00"
+                                          << "09:07:20"
+                                          << "09:07:20" << past << false;
+    QTest::newRow("end less than a second away")
+        << "09:07:00"
+        << "09:07:20"
+        << "09:07:19.400" << QStringLiteral("录制时间不足一秒，请重新设置停止时间") << false;
     QTest::newRow("end passed while the dialog stood open") << "09:10:00"
                                                             << "09:30:00"
                                                             << "09:45:00" << past << false;
@@ -445,7 +458,10 @@ void TestTaskDialog::refused()
     QSignalSpy sent(&dialog, &RecordByTime::signal_sendTime);
     QSignalSpy sentTask(&dialog, &RecordByTime::signal_sendTask);
 
-    now = at(pressedAt);
+    now = pressedAt.contains(QLatin1Char('.'))
+              ? QDateTime(Today, QTime::fromString(pressedAt, QStringLiteral("hh:mm:ss.zzz")))
+              : at(pressedAt);
+    QVERIFY(now.isValid());
     if (startNotEarlier)
         QTest::ignoreMessage(QtDebugMsg, "time err: start time can not bigger end time");
     create(dialog);
@@ -453,9 +469,9 @@ void TestTaskDialog::refused()
     QVERIFY(sent.isEmpty());
     QVERIFY(sentTask.isEmpty());
     QVERIFY(rows(dialog).isEmpty());
-    QCOMPARE(readErrorFile(),
-             startNotEarlier ? QString()
-                             : QStringLiteral("can not record audio: end time must bigger current time"));
+    QCOMPARE(readErrorFile(), reason == QStringLiteral("停止时间已过，请重新设置停止时间")
+                                  ? QStringLiteral("can not record audio: end time must bigger current time")
+                                  : QString());
 
     auto *prompt = dialog.findChild<QToolTipWidget *>();
     QVERIFY(prompt && prompt->isVisible());
@@ -465,21 +481,60 @@ void TestTaskDialog::refused()
     QVERIFY(dialog.isVisible());
 }
 
-void TestTaskDialog::sameMinuteIsSentCutToTheMinute()
+void TestTaskDialog::secondsAreScheduled_data()
 {
-    RecordByTime dialog;
+    QTest::addColumn<QString>("start"); // hh:mm:ss, on the day the form shows
+    QTest::addColumn<int>("endDays");   // the end's day, in days after the start's
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("pressedAt");
+    QTest::addColumn<QStringList>("events");
+
+    QTest::newRow("within one minute") << "04:25:00" << 0 << "04:25:40"
+                                       << "04:20:00" << QStringList{"04:25:00 record 2", "04:25:40 save"};
+    QTest::newRow("over midnight") << "23:59:50" << 1 << "00:00:40"
+                                   << "23:59:30" << QStringList{"23:59:50 record 2", "00:00:40 save"};
+    QTest::newRow("one second") << "09:30:10" << 0 << "09:30:11"
+                                << "09:07:20" << QStringList{"09:30:10 record 2", "09:30:11 save"};
+}
+
+// Whatever the editors show is what is sent, listed and recorded: the
+// seconds too.
+void TestTaskDialog::secondsAreScheduled()
+{
+    QFETCH(QString, start);
+    QFETCH(int, endDays);
+    QFETCH(QString, end);
+    QFETCH(QString, pressedAt);
+    QFETCH(QStringList, events);
+
+    now = at(pressedAt);
+    Wired w;
+    QWidget &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
-    typeTime(dialog, "timeEditStartTime", QStringLiteral("09:30:10"));
-    typeTime(dialog, "timeEditEndTime", QStringLiteral("09:30:50"));
-    QSignalSpy sent(&dialog, &RecordByTime::signal_sendTime);
-    QSignalSpy sentTask(&dialog, &RecordByTime::signal_sendTask);
+    // Near midnight the form proposes tomorrow: the days are set as well.
+    child<QDateEdit>(dialog, "dateEditStartDay")->setDate(Today);
+    typeTime(dialog, "timeEditStartTime", start);
+    child<QDateEdit>(dialog, "dateEditEndDay")->setDate(Today.addDays(endDays));
+    typeTime(dialog, "timeEditEndTime", end);
+    QSignalSpy sent(&w.dialog, &RecordByTime::signal_sendTime);
+    QSignalSpy sentTask(&w.dialog, &RecordByTime::signal_sendTask);
     create(dialog);
 
-    QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent.at(0), (QVariantList{at("09:30:00"), at("09:30:00"), 2}));
-    QCOMPARE(sentTask.at(0), (QVariantList{0, at("09:30:00"), at("09:30:00"), 2}));
-    QCOMPARE(rowNames(dialog), QStringList{"task1"});
+    const QDateTime startAt = at(start);
+    const QDateTime endAt =
+        QDateTime(Today.addDays(endDays), QTime::fromString(end, QStringLiteral("hh:mm:ss")));
+    QCOMPARE(sent, (QList<QVariantList>{{startAt, endAt, 2}}));
+    QCOMPARE(sentTask, (QList<QVariantList>{{0, startAt, endAt, 2}}));
     QVERIFY(!dialog.findChild<QToolTipWidget *>());
+    const QString shown = QStringLiteral("task1 | %1 | %2 | 系统声音和麦克风 | ")
+                              .arg(startAt.toString(QStringLiteral("yyyy-M-d hh:mm:ss")),
+                                   endAt.toString(QStringLiteral("yyyy-M-d hh:mm:ss")));
+    QCOMPARE(rowLines(dialog), QStringList{shown + QStringLiteral("等待")});
+
+    for (const QDateTime until = endAt.addSecs(5); now <= until; now = now.addSecs(1))
+        w.scheduler.slot_timeOut();
+    QCOMPARE(w.recorder.events, events);
+    QCOMPARE(rowLines(dialog), QStringList{shown + QStringLiteral("已完成")});
 }
 
 void TestTaskDialog::nameTakesFortyCharacters()
@@ -514,8 +569,8 @@ void TestTaskDialog::twoPressesGiveTwoRowsAndTwoTasks()
     QCOMPARE(listed.size(), 2);
     for (timeTaskItem *row : listed) {
         QCOMPARE(child<QLabel>(*row, "labelTaskName")->text(), QStringLiteral("task1"));
-        QCOMPARE(child<QLabel>(*row, "labelStartTime")->text(), QStringLiteral("2024-1-5 09:08"));
-        QCOMPARE(child<QLabel>(*row, "labelEndTime")->text(), QStringLiteral("2024-1-5 10:00"));
+        QCOMPARE(child<QLabel>(*row, "labelStartTime")->text(), QStringLiteral("2024-1-5 09:08:00"));
+        QCOMPARE(child<QLabel>(*row, "labelEndTime")->text(), QStringLiteral("2024-1-5 10:00:00"));
     }
 }
 
@@ -666,33 +721,34 @@ void TestTaskDialog::editingATask_data()
 
     // The task "a", 09:10 to 09:20, both sources, is given the name "b" and
     // the stop 09:40 (and where it may, the start 09:30 and the microphone).
-    QTest::newRow("waiting: everything changes") << "09:08:00" << false << false << "等待"
-                                                 << "09:30:00"
-                                                 << "radioButton2"
-                                                 << "b | 2024-1-5 09:30 | 2024-1-5 09:40 | 麦克风 | 等待"
-                                                 << QStringList{"09:30:00 record 1", "09:40:00 save"}
-                                                 << "b | 2024-1-5 09:30 | 2024-1-5 09:40 | 麦克风 | 已完成";
+    QTest::newRow("waiting: everything changes")
+        << "09:08:00" << false << false << "等待"
+        << "09:30:00"
+        << "radioButton2"
+        << "b | 2024-1-5 09:30:00 | 2024-1-5 09:40:00 | 麦克风 | 等待"
+        << QStringList{"09:30:00 record 1", "09:40:00 save"}
+        << "b | 2024-1-5 09:30:00 | 2024-1-5 09:40:00 | 麦克风 | 已完成";
     QTest::newRow("recording: only the stop, the start and source are locked")
         << "09:12:00" << false << false << "录制中"
         << ""
         << ""
-        << "b | 2024-1-5 09:10 | 2024-1-5 09:40 | 系统声音和麦克风 | 录制中"
+        << "b | 2024-1-5 09:10:00 | 2024-1-5 09:40:00 | 系统声音和麦克风 | 录制中"
         << QStringList{"09:10:00 record 2", "09:40:00 save"}
-        << "b | 2024-1-5 09:10 | 2024-1-5 09:40 | 系统声音和麦克风 | 已完成";
+        << "b | 2024-1-5 09:10:00 | 2024-1-5 09:40:00 | 系统声音和麦克风 | 已完成";
     QTest::newRow("finished, opened by a double click: waits again")
         << "09:25:00" << false << true << "已完成"
         << "09:30:00"
         << "radioButton2"
-        << "b | 2024-1-5 09:30 | 2024-1-5 09:40 | 麦克风 | 等待"
+        << "b | 2024-1-5 09:30:00 | 2024-1-5 09:40:00 | 麦克风 | 等待"
         << QStringList{"09:10:00 record 2", "09:20:00 save", "09:30:00 record 1", "09:40:00 save"}
-        << "b | 2024-1-5 09:30 | 2024-1-5 09:40 | 麦克风 | 已完成";
+        << "b | 2024-1-5 09:30:00 | 2024-1-5 09:40:00 | 麦克风 | 已完成";
     QTest::newRow("missed while the machine slept: waits again")
         << "09:25:00" << true << false << "已错过"
         << "09:30:00"
         << "radioButton2"
-        << "b | 2024-1-5 09:30 | 2024-1-5 09:40 | 麦克风 | 等待"
+        << "b | 2024-1-5 09:30:00 | 2024-1-5 09:40:00 | 麦克风 | 等待"
         << QStringList{"09:25:00 stop idle", "09:30:00 record 1", "09:40:00 save"}
-        << "b | 2024-1-5 09:30 | 2024-1-5 09:40 | 麦克风 | 已完成";
+        << "b | 2024-1-5 09:30:00 | 2024-1-5 09:40:00 | 麦克风 | 已完成";
 }
 
 void TestTaskDialog::editingATask()
@@ -711,7 +767,8 @@ void TestTaskDialog::editingATask()
     QWidget &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     enterTask(dialog, QStringLiteral("a 09:10:00 09:20:00"));
-    QCOMPARE(rowLines(dialog), QStringList{"a | 2024-1-5 09:10 | 2024-1-5 09:20 | 系统声音和麦克风 | 等待"});
+    QCOMPARE(rowLines(dialog),
+             QStringList{"a | 2024-1-5 09:10:00 | 2024-1-5 09:20:00 | 系统声音和麦克风 | 等待"});
     if (slept)
         now = at(editAt);
     runPasses(w.scheduler, editAt);
@@ -782,7 +839,7 @@ void TestTaskDialog::taskStartedWhileEdited()
     create(dialog);
     QVERIFY(!dialog.findChild<QToolTipWidget *>());
     QCOMPARE(rowLines(dialog),
-             QStringList{"a | 2024-1-5 09:10 | 2024-1-5 09:45 | 系统声音和麦克风 | 录制中"});
+             QStringList{"a | 2024-1-5 09:10:00 | 2024-1-5 09:45:00 | 系统声音和麦克风 | 录制中"});
 
     runPasses(w.scheduler, QStringLiteral("09:46:00"));
     QCOMPARE(w.recorder.events, (QStringList{"09:10:00 record 2", "09:45:00 save"}));
@@ -949,7 +1006,7 @@ void TestTaskDialog::rowNameElision()
     QVERIFY(row);
     QTest::qWait(50);
     auto *label = child<QLabel>(*row, "labelTaskName");
-    QVERIFY(label->width() > 100);
+    QVERIFY2(label->width() > 100, qPrintable(QString::number(label->width())));
     if (elided) {
         QVERIFY(label->text().endsWith(QChar(0x2026)));
         QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
@@ -969,8 +1026,8 @@ void TestTaskDialog::rowsReportTheirOwnIndex()
 {
     QWidget holder;
     auto *layout = new QVBoxLayout(&holder);
-    auto *first = new timeTaskItem("task1", "2024-1-5 09:07", "2024-1-5 10:00", 4, &holder);
-    auto *second = new timeTaskItem("task1", "2024-1-5 09:07", "2024-1-5 10:00", 7, &holder);
+    auto *first = new timeTaskItem("task1", "2024-1-5 09:07:00", "2024-1-5 10:00:00", 4, &holder);
+    auto *second = new timeTaskItem("task1", "2024-1-5 09:07:00", "2024-1-5 10:00:00", 7, &holder);
     layout->addWidget(first);
     layout->addWidget(second);
     QVERIFY(showAt(holder, QPoint(100, 100)));
