@@ -27,7 +27,10 @@ int main(int argc, char *argv[])
 
     // The capture tool is started by its bare name and lives beside the program.
     Platform::putProgramDirFirstOnSearchPath();
-    if (Platform::applicationDirMoved())
+    if (Platform::isInstalledProgram())
+        writeLog(QStringLiteral("installed program, program files are kept in: ") +
+                 Platform::applicationDir());
+    else if (Platform::applicationDirMoved())
         writeLog(QStringLiteral("program folder is not writable, program files are kept in: ") +
                  Platform::applicationDir());
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -35,10 +36,13 @@ const ResolvedDir &resolvedApplicationDir()
     static const ResolvedDir resolved = [] {
         ResolvedDir r;
         r.path = QCoreApplication::applicationDirPath();
-        if (canCreateFilesIn(r.path))
+        const bool installed = Platform::isInstalledProgram();
+        if (!installed && canCreateFilesIn(r.path))
             return r;
         const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        if (data.isEmpty() || !QDir().mkpath(data))
+        // A portable folder that cannot be written and has no data folder
+        // either stays where it is; an installed program never writes its own.
+        if (data.isEmpty() || (!QDir().mkpath(data) && !installed))
             return r;
         r.path = data;
         r.moved = true;
@@ -62,6 +66,16 @@ QString Platform::programDir()
 bool Platform::applicationDirMoved()
 {
     return applicationDirOverride().isEmpty() && resolvedApplicationDir().moved;
+}
+
+bool Platform::isInstalledProgram()
+{
+    return QFileInfo::exists(programDir() + QLatin1Char('/') + installedMarkName());
+}
+
+QString Platform::installedMarkName()
+{
+    return QStringLiteral("installed");
 }
 
 void Platform::setApplicationDirForTesting(const QString &dir)

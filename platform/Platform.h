@@ -9,14 +9,21 @@ class Platform
 {
 public:
     // Where the program's own files live (the catalogue, the engine log, the
-    // segment list): the directory of the running program, or, when the
-    // program may not write there (an installed program), the per-user
-    // application data folder, created when needed.
+    // segment list): for an installed program always the per-user application
+    // data folder, whoever runs it (root too may write the installed folder,
+    // which is no place for anyone's files); for a portable program folder
+    // the directory of the running program, or the data folder when the
+    // program may not write there. The data folder is created when needed.
     static QString applicationDir();
     // The directory of the running program itself.
     static QString programDir();
-    // Whether applicationDir() had to leave the program directory.
+    // Whether applicationDir() is not the program directory.
     static bool applicationDirMoved();
+    // Whether the running program was installed: its folder holds the file
+    // installedMarkName(), which the install step writes and a program
+    // folder made by the build does not have.
+    static bool isInstalledProgram();
+    static QString installedMarkName();
     // Tests point the program's own files at a folder of their own.
     static void setApplicationDirForTesting(const QString &dir);
 

@@ -40,7 +40,7 @@ for page in "$build"/bin/halvora/*.html; do
   check "vendor page ${page##*/}" cmp -s "$page" "$program_dir/halvora/${page##*/}"
 done
 check "nothing but the program's files in its folder" \
-  bash -c '[ "$(cd "$1" && find . -type f | sort | tr "\n" " ")" = "./Brevane ./ffmpeg.exe ./halvora/chatwithus.html ./halvora/home.html ./halvora/tutorial.html ./libHalvora.so ./translations/qtbase_zh_CN.qm " ]' _ "$program_dir"
+  bash -c '[ "$(cd "$1" && find . -type f | sort | tr "\n" " ")" = "./Brevane ./ffmpeg.exe ./halvora/chatwithus.html ./halvora/home.html ./halvora/tutorial.html ./installed ./libHalvora.so ./translations/qtbase_zh_CN.qm " ]' _ "$program_dir"
 
 # The program finds the vendor library beside itself, and no binary
 # remembers the build folder.
@@ -83,6 +83,40 @@ check "the launcher starts the program's window" test -n "$window"
 check "the running program is the staged one" test "$(readlink -f "/proc/$pid/exe")" = "$program_dir/Brevane"
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
+
+# The installed program keeps its files in the user's data folder, even
+# when it could write its own folder: the staged folder is writable here
+# (and root may write the installed one anywhere).
+data=$HOME/.local/share/Brevane
+check "the program could have written its own folder" test -w "$program_dir"
+check "the installed program writes nothing into its own folder" \
+  bash -c '[ "$(cd "$1" && find . -type f | sort | tr "\n" " ")" = "./Brevane ./ffmpeg.exe ./halvora/chatwithus.html ./halvora/home.html ./halvora/tutorial.html ./installed ./libHalvora.so ./translations/qtbase_zh_CN.qm " ]' _ "$program_dir"
+check "its log is in the user's data folder" \
+  grep -qF "installed program, program files are kept in: $data" "$data/log.txt"
+
+# A copy of the build's program folder is portable: it keeps its files
+# beside itself, as it always did.
+portable=$QUELLIN_TEST_ROOT/portable
+cp -a "$build/bin" "$portable"
+rm -f "$portable"/{Brevane.json,log.txt,merge.txt}
+rm -rf "$data"
+# A catalogue beside it that is no catalogue: the program moves it aside
+# there when it reads it.
+echo "not a list" >"$portable/Brevane.json"
+"$portable/Brevane" >"$QUELLIN_TEST_ROOT/portable.log" 2>&1 &
+pid=$!
+window=
+for _ in $(seq 200); do
+  window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+check "the portable copy starts" test -n "$window"
+check "the portable copy reads its own catalogue, beside itself" \
+  bash -c 'for _ in $(seq 50); do [ -e "$1/Brevane.json.unreadable" ] && exit 0; sleep 0.1; done; exit 1' _ "$portable"
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+check "the portable copy leaves the user's data folder alone" test ! -e "$data"
 
 if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed"; exit 1; fi
 echo "all checks passed"
