@@ -70,6 +70,16 @@ metainfo=$prefix/share/metainfo/$id.metainfo.xml
 check "appstreamcli accepts the metainfo" appstreamcli validate --no-net "$metainfo"
 check "the metainfo launches the menu entry" grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo"
 
+# The manual page renders without a warning and tells the keys and where
+# the settings and the program's files are.
+manpage=$prefix/share/man/man1/quellin.1.gz
+check "the manual page renders without warnings" \
+  bash -c '[ -z "$(zcat "$1" | groff -man -ww -z 2>&1)" ]' _ "$manpage"
+manual=$(zcat "$manpage" | groff -man -Tutf8 2>/dev/null | col -b)
+for word in F7 F8 F9 "~/.config/Quellin/Quellin.conf" "~/.local/share/Brevane/" Brevane.json log.txt; do
+  check "the manual page mentions $word" grep -qF -- "$word" <<<"$manual"
+done
+
 # The staged launcher starts the staged program under the test display.
 "$launcher" >"$QUELLIN_TEST_ROOT/program.log" 2>&1 &
 pid=$!
