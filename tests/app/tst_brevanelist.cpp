@@ -369,9 +369,11 @@ private slots:
     // row goes, the file stays byte for byte, and the user is told where.
     void rowNamingAnotherFileKeepsIt()
     {
-        QTemporaryDir home(root + QStringLiteral("/home-XXXXXX"));
+        QTemporaryDir home(root + QStringLiteral("/homeXXXXXX"));
         QVERIFY(home.isValid());
-        const QString keyDir = home.filePath(QStringLiteral(".ssh"));
+        const QString keyDir =
+            home.filePath(QStringLiteral("Documents/ZeltoAudioRecord/older/from the laptop/2025/and even "
+                                         "more folders/deep down here/.ssh"));
         QVERIFY(QDir().mkpath(keyDir));
         const QString key = keyDir + QStringLiteral("/id_ed25519");
         writeBytes(key, "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n");
@@ -389,11 +391,30 @@ private slots:
         QVERIFY(prompt);
         QVERIFY(QTest::qWaitForWindowExposed(prompt));
         QCOMPARE(tipText2(prompt), QStringLiteral("确定删除 %1 吗？").arg(key));
+        // All of it shows, however many lines it takes.
+        auto *question = prompt->findChild<QLabel *>(QStringLiteral("labelTipText2"));
+        QVERIFY2(question->heightForWidth(question->width()) <= question->height(),
+                 qPrintable(QStringLiteral("%1 > %2")
+                                .arg(question->heightForWidth(question->width()))
+                                .arg(question->height())));
+        QVERIFY(!XDisplay::screenshot(prompt->frameGeometry(), QStringLiteral("list"),
+                                      QStringLiteral("delete-prompt-whole-path"))
+                     .isEmpty());
         pressOn(prompt, "Return");
 
         QTRY_VERIFY(promptTitled<QToolTipWidget>(QStringLiteral("提示")));
         const QString told = tipText2(promptTitled<QToolTipWidget>(QStringLiteral("提示")));
         QVERIFY2(told.contains(key) && told.contains(QStringLiteral("不是录音文件")), qPrintable(told));
+        QWidget *notice = promptTitled<QToolTipWidget>(QStringLiteral("提示"));
+        QVERIFY(QTest::qWaitForWindowExposed(notice));
+        auto *noticeText = notice->findChild<QLabel *>(QStringLiteral("labelTipText2"));
+        QTRY_VERIFY2(noticeText->heightForWidth(noticeText->width()) <= noticeText->height(),
+                     qPrintable(QStringLiteral("%1 > %2")
+                                    .arg(noticeText->heightForWidth(noticeText->width()))
+                                    .arg(noticeText->height())));
+        QVERIFY(!XDisplay::screenshot(notice->frameGeometry(), QStringLiteral("list"),
+                                      QStringLiteral("not-a-recording-notice"))
+                     .isEmpty());
         QCOMPARE(snapshot(home.path()), before);
         QCOMPARE(rowsOf(list)->count(), 0);
         QVERIFY(RecordingCatalogue::readEntries(catalogueFile()).isEmpty());
