@@ -1,9 +1,8 @@
 // A scheduled recording on the real program: the task is entered in the task
-// dialog with keys and clicks, for a whole minute to the minute after, and the
-// program records exactly then. The program's wall clock is the test's to
-// move (ProgramClock): it stands still while the task is typed and then runs
-// from a few seconds before the start, so the test waits for no minute of the
-// real clock; the recording itself takes its real minute.
+// dialog with keys and clicks, for a whole minute to the minute after, or to
+// the second within one minute, and the program records exactly then. The program's wall clock is the test's
+// to move (ProgramClock): it stands still while the task is typed and then runs from a few seconds before the
+// start, so the test waits for no minute of the real clock; the recording itself takes its real minute.
 #include "AudioTestSupport.h"
 #include "ProgramClock.h"
 #include "ProgramUnderTest.h"
@@ -32,7 +31,7 @@ QDateTime loggedAt(const QString &log, const QString &text)
     return QDateTime();
 }
 
-int seconds(const QString &hhmmss)
+int secondsOf(const QString &hhmmss)
 {
     const QTime time = QTime::fromString(hhmmss, QStringLiteral("hh:mm:ss"));
     return time.isValid() ? QTime(0, 0).secsTo(time) : -1;
@@ -64,15 +63,26 @@ private slots:
         QVERIFY(layout.isValid());
     }
 
+    void taskRecordsFromItsStartToItsEnd_data()
+    {
+        QTest::addColumn<QTime>("startTime");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("a whole minute") << QTime(10, 0) << 60;
+        // The seconds typed are the seconds recorded, not the minute around them.
+        QTest::newRow("seconds within one minute") << QTime(4, 25, 10) << 30;
+    }
+
     void taskRecordsFromItsStartToItsEnd()
     {
+        QFETCH(QTime, startTime);
+        QFETCH(int, seconds);
         QVERIFY2(ProgramClock::isAvailable(),
                  qPrintable(ProgramClock::library() + QStringLiteral(" is missing: tools/setup-deps.sh "
                                                                      "installs faketime")));
         // A day long past: a dialog or scheduler reading the real time would
         // refuse the task as over.
-        const QDateTime start(QDate(2024, 6, 3), QTime(10, 0));
-        const QDateTime end = start.addSecs(60);
+        const QDateTime start(QDate(2024, 6, 3), startTime);
+        const QDateTime end = start.addSecs(seconds);
         ProgramClock clock(scratch.path());
         QVERIFY(clock.stopAt(start.addSecs(-150)));
 
@@ -94,7 +104,8 @@ private slots:
         XDisplay::click(dialogArea.topLeft() + layout.radioButton2);
         XDisplay::click(dialogArea.topLeft() + layout.btnCreateTask);
         QTest::qWait(800);
-        QVERIFY(!XDisplay::screenshot(dialogArea, QStringLiteral("e2e"), QStringLiteral("task-dialog"))
+        QVERIFY(!XDisplay::screenshot(dialogArea, QStringLiteral("e2e"),
+                                      QStringLiteral("task-dialog-") + QLatin1String(QTest::currentDataTag()))
                      .isEmpty());
         // Accepted: no refusal came up and nothing went to the error file.
         QCOMPARE(XDisplay::visibleWindowsOf(program.pid()).size(), 2);
@@ -122,9 +133,9 @@ private slots:
         QCOMPARE(QDir(folder).entryList({"*.mp3"}, QDir::Files), QStringList{fileName});
         const QString file = folder + QLatin1Char('/') + fileName;
         const double duration = EngineTest::probe(file).duration;
-        QVERIFY2(duration > 55 && duration < 61.5, qPrintable(QString::number(duration)));
-        const int length = seconds(entry.value(QStringLiteral("audioLength")).toString());
-        QVERIFY2(length >= 57 && length <= 61,
+        QVERIFY2(duration > seconds - 5 && duration < seconds + 1.5, qPrintable(QString::number(duration)));
+        const int length = secondsOf(entry.value(QStringLiteral("audioLength")).toString());
+        QVERIFY2(length >= seconds - 3 && length <= seconds + 1,
                  qPrintable(entry.value(QStringLiteral("audioLength")).toString()));
         // The microphone, as chosen in the dialog.
         const EngineTest::ToneContent tone = EngineTest::toneContent(file);
@@ -133,6 +144,7 @@ private slots:
         // The task is over: the program closes without asking.
         XDisplay::click(main.topLeft() + layout.btnClose);
         QVERIFY(program.waitForExit());
+        QVERIFY(QFile::remove(file));
     }
 };
 
