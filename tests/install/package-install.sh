@@ -2,8 +2,9 @@
 # Installs the Debian package the way a user would (apt-get install ./x.deb),
 # starts the program the way the menu entry does, as an ordinary user for
 # whom the installed program folder is read-only, records about two seconds
-# with F7 and F9, finds the file and its entry in the user's catalogue, and
-# purges the package again, leaving the machine as it was.
+# with F7 and F9, finds the file and its entry in the user's catalogue,
+# starts it once more as root, for whom the folder is writable, and purges
+# the package again, leaving the machine as it was.
 # Installing changes the machine: the test runs only as root, leaves alone
 # a machine that already has the package, and purges on every way out.
 # Usage: package-install.sh DEB_DIR (inside tests/fixture/test-env.sh)
@@ -122,6 +123,25 @@ echo "ok: the program's own files are in $data"
 kill "$pid"
 wait "$pid" 2>/dev/null
 pid=
+
+# Run as root, the installed program could write its own folder; it keeps
+# its files in root's data folder all the same, so that nothing of it
+# outlives the purge.
+root_home=$QUELLIN_TEST_ROOT/root-home
+mkdir -p "$root_home"
+env -i HOME="$root_home" USER=root LOGNAME=root PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 \
+  DISPLAY="$DISPLAY" PULSE_SERVER="unix:$sound/native" sh -c "exec $exec_line" \
+  >"$QUELLIN_TEST_ROOT/program-root.log" 2>&1 &
+pid=$!
+root_data=$root_home/.local/share/Brevane
+wait_for 300 grep -qF "installed program, program files are kept in: $root_data" "$root_data/log.txt" 2>/dev/null ||
+  { cat "$QUELLIN_TEST_ROOT/program-root.log"; die "run as root, the program did not keep its log in $root_data"; }
+kill "$pid"
+wait "$pid" 2>/dev/null
+pid=
+left=$(comm -23 <(find "$program_dir" -type f | sort) <(printf '%s\n' "${files[@]}" | sort))
+[ -z "$left" ] || die "run as root, the program wrote into its own folder: $left"
+echo "ok: run as root, the program keeps its files in $root_data, none in $program_dir"
 
 installed=0
 dpkg --purge "$pkg" >"$QUELLIN_TEST_ROOT/purge.log" 2>&1 || { cat "$QUELLIN_TEST_ROOT/purge.log"; die "dpkg --purge $pkg"; }
