@@ -55,6 +55,9 @@ FloatWidget::FloatWidget(QWidget *parent) : QDialog(parent), ui(new Ui::FloatWid
         FormScaler::scaleStyleSheet(loadScaledStyleSheet(QStringLiteral(":/floatWidget.css")), uiScale));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    // Named as its own menu names it ("隐藏悬浮框"), in the task bar's window
+    // lists and for screen readers.
+    setWindowTitle(tr("录音悬浮框"));
     ui->labelTime->setScaledContents(true);
 
     // The image gives the window its size and its shape: clicks on its

@@ -209,6 +209,45 @@ private slots:
                      qPrintable(window->windowTitle()));
     }
 
+    void windowsAreNamedForPeople_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("recordings list") << "btnVoiceList"
+                                         << "VoiceList"
+                                         << "录音列表";
+        QTest::newRow("task dialog") << "btnRecordByTime"
+                                     << "RecordByTime"
+                                     << "定时录制";
+        QTest::newRow("floating window") << "radioButtonYes"
+                                         << "FloatWidget"
+                                         << "录音悬浮框";
+    }
+
+    // As task bars, window lists and screen readers name them.
+    void windowsAreNamedForPeople()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, windowClass);
+        QFETCH(QString, title);
+        QVERIFY(useWindowManager(false));
+        Brevane w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.findChild<QAbstractButton *>(button)->click();
+        QWidget *shown = nullptr;
+        QTRY_VERIFY((shown = [&]() -> QWidget * {
+                        for (QWidget *window : QApplication::topLevelWidgets()) {
+                            if (window->isVisible() && window->inherits(qPrintable(windowClass)))
+                                return window;
+                        }
+                        return nullptr;
+                    }()) != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QCOMPARE(XDisplay::name(idOf(shown)), title);
+    }
+
     // A question left open when its list is closed goes with the list: a
     // Return pressed later cannot delete anything.
     void deleteQuestionGoesWithTheList()
