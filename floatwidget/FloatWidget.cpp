@@ -213,6 +213,8 @@ void FloatWidget::slot_stop()
 void FloatWidget::slot_showContextMenu()
 {
     QMenu menu(this);
+    // Its window is named for people, not after the program.
+    menu.setWindowTitle(tr("悬浮框菜单"));
     const QString texts[] = {tr("显示主界面"), tr("打开文件夹"), tr("联系客服"), tr("隐藏悬浮框"),
                              tr("定时录制")};
     int position = 0;

@@ -7,6 +7,7 @@
 #include "Brevane.h"
 #include "BrevaneProbe.h"
 #include "Clock.h"
+#include "FloatWidget.h"
 #include "Platform.h"
 #include "QToolTipWidget.h"
 #include "RecordingCatalogue.h"
@@ -17,6 +18,7 @@
 #include "XDisplay.h"
 
 #include <QListWidget>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -214,15 +216,17 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("windowClass");
         QTest::addColumn<QString>("title");
-        QTest::newRow("recordings list") << "btnVoiceList"
-                                         << "VoiceList"
-                                         << "录音列表";
-        QTest::newRow("task dialog") << "btnRecordByTime"
-                                     << "RecordByTime"
-                                     << "定时录制";
-        QTest::newRow("floating window") << "radioButtonYes"
-                                         << "FloatWidget"
-                                         << "录音悬浮框";
+        struct Row
+        {
+            const char *name, *button, *windowClass, *title;
+        };
+        const Row rows[] = {{"recordings list", "btnVoiceList", "VoiceList", "录音列表"},
+                            {"task dialog", "btnRecordByTime", "RecordByTime", "定时录制"},
+                            {"floating window", "radioButtonYes", "FloatWidget", "录音悬浮框"},
+                            {"help menu", "btnHelp", "QMenu", "帮助"}};
+        for (const Row &row : rows)
+            QTest::newRow(row.name) << QString::fromUtf8(row.button) << QString::fromUtf8(row.windowClass)
+                                    << QString::fromUtf8(row.title);
     }
 
     // As task bars, window lists and screen readers name them.
@@ -246,6 +250,37 @@ private slots:
                     }()) != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         QCOMPARE(XDisplay::name(idOf(shown)), title);
+    }
+
+    // The floating window's menu, opened by a real right click: it runs
+    // until closed, so it is read and closed from a timer.
+    void floatingWindowMenuIsNamed()
+    {
+        QVERIFY(useWindowManager(false));
+        Brevane w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        child<QRadioButton>(w, "radioButtonYes")->click();
+        QWidget *floating = topLevel<FloatWidget>(true);
+        QVERIFY(floating);
+        QVERIFY(QTest::qWaitForWindowExposed(floating));
+
+        QString name;
+        QTimer reader;
+        connect(&reader, &QTimer::timeout, this, [&] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (qobject_cast<QMenu *>(window) && window->isVisible()) {
+                    name = XDisplay::name(idOf(window));
+                    window->close();
+                }
+            }
+        });
+        reader.start(50);
+        const QPoint centre = floating->frameGeometry().center();
+        XDisplay::xdotool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y())});
+        XDisplay::xdotool({"click", "3"});
+        QTRY_VERIFY(!name.isEmpty());
+        QCOMPARE(name, QStringLiteral("悬浮框菜单"));
     }
 
     // A question left open when its list is closed goes with the list: a
