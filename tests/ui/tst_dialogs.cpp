@@ -131,6 +131,7 @@ private slots:
     // Last: these start a window manager for some rows.
     void promptTakesTheKeyboard_data();
     void promptTakesTheKeyboard();
+    void promptClosesWithItsWindow_data();
     void promptClosesWithItsWindow();
     void noticesShowOneAfterAnother_data();
     void noticesShowOneAfterAnother();
@@ -490,8 +491,27 @@ void TestDialogs::promptTakesTheKeyboard()
     QVERIFY(below.edit->text().isEmpty());
 }
 
+void TestDialogs::promptClosesWithItsWindow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("manager");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("window closed") << "close" << false << false;
+    QTest::newRow("window hidden") << "hide" << false << false;
+    // Minimised, the window is still there: so is its question.
+    QTest::newRow("window minimised under openbox") << "minimise" << true << true;
+}
+
 void TestDialogs::promptClosesWithItsWindow()
 {
+    QFETCH(QString, how);
+    QFETCH(bool, manager);
+    QFETCH(bool, stays);
+    std::unique_ptr<WindowManager> openbox;
+    if (manager) {
+        openbox = std::make_unique<WindowManager>();
+        QVERIFY(openbox->isRunning());
+    }
     WorkWindow below;
     QVERIFY(below.showActive());
     auto *tip = new QToolTipWidget(&below.window);
@@ -505,7 +525,24 @@ void TestDialogs::promptClosesWithItsWindow()
     QVERIFY(QTest::qWaitForWindowExposed(tip));
     tip->setResult(-1);
 
-    below.window.close();
+    if (how == QLatin1String("close")) {
+        below.window.close();
+    } else if (how == QLatin1String("hide")) {
+        below.window.hide();
+    } else {
+        below.window.showMinimized();
+        QTRY_VERIFY(below.window.isMinimized());
+        QTRY_VERIFY(!XDisplay::visibleWindowsOf(QCoreApplication::applicationPid())
+                         .contains(QString::number(below.window.winId())));
+        below.window.showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(&below.window));
+    }
+    if (stays) {
+        QTest::qWait(100);
+        QVERIFY(tip->isVisible());
+        QCOMPARE(finished, 0);
+        return;
+    }
     QTRY_VERIFY(!tip->isVisible());
     QCOMPARE(tip->result(), int(QDialog::Rejected));
     QCOMPARE(finished, 1);
