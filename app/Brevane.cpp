@@ -6,6 +6,7 @@
 #include "FloatWidget.h"
 #include "FormScaler.h"
 #include "InterruptedRecordings.h"
+#include "NoticeQueue.h"
 #include "QToolTipWidget.h"
 #include "RecordByTime.h"
 #include "RecordingCatalogue.h"
@@ -40,14 +41,11 @@ Brevane::Brevane(QWidget *parent)
 Brevane::~Brevane()
 {
     // The companion windows have no parent; they go with the main window,
-    // which only happens when the program ends.
+    // which only happens when the program ends. The prompts are children of
+    // their windows.
     delete floatWidget;
     delete voiceList;
     delete recordByTime;
-    delete closePrompt;
-    delete failurePrompt;
-    delete spacePrompt;
-    delete deletePrompt;
     delete ui;
 }
 
@@ -59,6 +57,8 @@ void Brevane::finishWindow()
     ui->labelVersion->setText(tr("当前版本：") + QString::fromLatin1(kAppVersion));
 
     voiceList = new VoiceList(nullptr);
+    notices = new NoticeQueue(this);
+    notices->setObjectName(QStringLiteral("notices"));
     halvora.showRecommendations(ui->widgetRecommend);
     floatWidget = new FloatWidget(nullptr);
     floatWidget->hide();
@@ -196,8 +196,9 @@ void Brevane::toggleVoiceList()
     QTimer::singleShot(50, voiceList, [this] { voiceList->update(); });
 }
 
-void Brevane::showCompanion(QWidget *window)
+void Brevane::showCompanion(QWidget *window, Activation activation)
 {
+    window->setAttribute(Qt::WA_ShowWithoutActivating, activation == WithoutActivating);
     // The first showing is centred over the main window, on its screen; the
     // window keeps whatever place the user gives it afterwards.
     if (!placedCompanions.contains(window)) {
@@ -213,7 +214,7 @@ void Brevane::showPrompt(QToolTipWidget *prompt)
     // The prompts are windows of their own; without this they would open
     // wherever the window system puts new windows, often away from the
     // window the user is looking at.
-    WindowCentring::centreOver(prompt, this);
+    WindowCentring::centreOver(prompt, prompt->ownerWindow() ? prompt->ownerWindow() : this);
     prompt->show();
 }
 
@@ -225,7 +226,7 @@ void Brevane::slot_close()
         // it, which deletes itself once answered or closed.
         QToolTipWidget *prompt = closePrompt;
         if (!prompt || prompt->isVisible()) {
-            prompt = new QToolTipWidget(nullptr);
+            prompt = new QToolTipWidget(this);
             connect(prompt, &QToolTipWidget::signal_opera2, this, &Brevane::closeAnyway);
             prompt->setTipText1(tr("您是否要关闭软件？"));
             prompt->setTipText2(tr("定时录音任务正在运行，关闭软件将导致任务被清空"), Qt::AlignLeft);
@@ -292,6 +293,8 @@ void Brevane::prepareShutdown()
 
 void Brevane::closeCompanions()
 {
+    // The notices still waiting are not shown once their window goes.
+    notices->clear();
     floatWidget->close();
     voiceList->close();
     recordByTime->close();

@@ -21,6 +21,7 @@ class AppSettings;
 class FloatWidget;
 class GlobalHotkeys;
 class InterruptedRecordings;
+class NoticeQueue;
 class QAction;
 class QCloseEvent;
 class QMenu;
@@ -143,10 +144,15 @@ private:
 
     void toggleVoiceList();
     // Shows the list window or the task dialog; the first time centred over
-    // the main window.
-    void showCompanion(QWidget *window);
-    // Shows a message dialog over the middle of the main window.
+    // the main window. Shown by the program itself (a recording finished or
+    // recovered) rather than at the user's request, it does not take the
+    // keyboard from the window the user works in or from an open prompt.
+    enum Activation { Activate, WithoutActivating };
+    void showCompanion(QWidget *window, Activation activation = Activate);
+    // Shows a message dialog over the middle of the window it belongs to.
     void showPrompt(QToolTipWidget *prompt);
+    // Tells the user something; notices raised together are shown one after
+    // the other.
     void showNotice(const QString &title, const QString &text);
 
     Ui::BrevaneClass *ui;
@@ -158,10 +164,12 @@ private:
     QTimer *taskTimer = nullptr;
     QTimer *catalogueRetry = nullptr;
     QMenu *helpMenu = nullptr;
+    // The prompts belong to their windows (the main window, the delete
+    // prompt the list): they are those windows' children and go with them.
     // The close confirmation, made at the first close attempt and shown again
     // at the later ones.
     QPointer<QToolTipWidget> closePrompt;
-    QToolTipWidget *failurePrompt = nullptr;
+    NoticeQueue *notices = nullptr;
     // The question before a recording is deleted, and what it asks about.
     QToolTipWidget *deletePrompt = nullptr;
     QString deleteFileName;

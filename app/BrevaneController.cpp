@@ -7,6 +7,7 @@
 #include "FormScaler.h"
 #include "InterruptedRecordings.h"
 #include "LevelMeter.h"
+#include "NoticeQueue.h"
 #include "Platform.h"
 #include "QToolTipWidget.h"
 #include "RecordingSession.h"
@@ -57,7 +58,7 @@ void Brevane::startRecordingWithRoom(int audioSource)
     }
     spacePromptSource = audioSource;
     if (!spacePrompt) {
-        spacePrompt = new QToolTipWidget(nullptr);
+        spacePrompt = new QToolTipWidget(this);
         spacePrompt->setObjectName(QStringLiteral("spacePrompt"));
         spacePrompt->setTipText1(tr("磁盘空间不足"));
         spacePrompt->setBtnOpera1(tr("取消"), true);
@@ -83,7 +84,7 @@ void Brevane::recoverInterruptedRecordings()
             if (text.isEmpty() || shuttingDown)
                 return;
             if (!recovery->recovered().isEmpty())
-                showCompanion(voiceList);
+                showCompanion(voiceList, WithoutActivating);
             showNotice(tr("中断的录音"), text);
         });
     }
@@ -197,7 +198,7 @@ void Brevane::recordingFinished(int outcome, const QString &path, const QString 
         return;
     }
     if (!path.isEmpty())
-        showCompanion(voiceList);
+        showCompanion(voiceList, WithoutActivating);
     QString title;
     QString text = reason;
     switch (outcome) {
@@ -229,13 +230,7 @@ void Brevane::recordingFinished(int outcome, const QString &path, const QString 
 
 void Brevane::showNotice(const QString &title, const QString &text)
 {
-    if (!failurePrompt)
-        failurePrompt = new QToolTipWidget(nullptr);
-    failurePrompt->setTipText1(title);
-    failurePrompt->setTipText2(text, Qt::AlignLeft);
-    failurePrompt->setBtnOpera1(QString(), false);
-    failurePrompt->setBtnOpera2(tr("确定"), true);
-    showPrompt(failurePrompt);
+    notices->post(title, text);
 }
 
 RecordState Brevane::currentRecordState() const

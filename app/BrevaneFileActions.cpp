@@ -50,7 +50,8 @@ void Brevane::slot_deleteFile(QString fileName, QString folder)
     deleteFileName = fileName;
     deleteFolder = folder;
     if (!deletePrompt) {
-        deletePrompt = new QToolTipWidget(nullptr);
+        // The question belongs to the list it was asked from.
+        deletePrompt = new QToolTipWidget(voiceList);
         deletePrompt->setObjectName(QStringLiteral("deletePrompt"));
         deletePrompt->setTipText1(tr("删除录音"));
         deletePrompt->setBtnOpera1(tr("取消"), true);
@@ -66,8 +67,6 @@ void Brevane::slot_deleteFile(QString fileName, QString folder)
     deletePrompt->setTipText2(tr("确定删除 %1 吗？").arg(Platform::toNativeSeparators(path)), Qt::AlignLeft);
     growToFitText(deletePrompt);
     showPrompt(deletePrompt);
-    deletePrompt->raise();
-    deletePrompt->activateWindow();
 }
 
 void Brevane::deleteRecording(const QString &fileName, const QString &folder)

@@ -11,6 +11,8 @@
 void Brevane::buildHelpMenu()
 {
     helpMenu = new QMenu(this);
+    // Its window is named like the button that opens it, not after the program.
+    helpMenu->setWindowTitle(tr("帮助"));
 
     auto *tutorial = new QAction(tr("使用教程"), this);
     connect(tutorial, &QAction::triggered, tutorial,

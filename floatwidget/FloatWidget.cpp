@@ -55,6 +55,9 @@ FloatWidget::FloatWidget(QWidget *parent) : QDialog(parent), ui(new Ui::FloatWid
         FormScaler::scaleStyleSheet(loadScaledStyleSheet(QStringLiteral(":/floatWidget.css")), uiScale));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    // Named as its own menu names it ("隐藏悬浮框"), in the task bar's window
+    // lists and for screen readers.
+    setWindowTitle(tr("录音悬浮框"));
     ui->labelTime->setScaledContents(true);
 
     // The image gives the window its size and its shape: clicks on its
@@ -210,6 +213,8 @@ void FloatWidget::slot_stop()
 void FloatWidget::slot_showContextMenu()
 {
     QMenu menu(this);
+    // Its window is named for people, not after the program.
+    menu.setWindowTitle(tr("悬浮框菜单"));
     const QString texts[] = {tr("显示主界面"), tr("打开文件夹"), tr("联系客服"), tr("隐藏悬浮框"),
                              tr("定时录制")};
     int position = 0;

@@ -6,7 +6,7 @@ packages=(
   cmake g++ make pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5x11extras5-dev libpulse-dev libxcb1-dev
   ffmpeg pulseaudio pulseaudio-utils
-  xvfb xdotool x11-utils xauth imagemagick xcompmgr
+  xvfb xdotool x11-utils xauth imagemagick xcompmgr openbox
   fonts-wqy-microhei xdg-utils qttranslations5-l10n
   pipewire wireplumber pipewire-pulse dbus-daemon
   dpkg-dev file lintian desktop-file-utils appstream

@@ -28,6 +28,9 @@ QToolTipWidget::~QToolTipWidget()
 void QToolTipWidget::setTipText1(QString text)
 {
     ui->labelTipText1->setText(text);
+    // The window is named by its heading, in the task bar and for screen
+    // readers; a prompt without one keeps the title bar's "提示".
+    setWindowTitle(text.isEmpty() ? ui->labelTitle->text() : text);
 }
 
 void QToolTipWidget::setTipText2(QString text, int alignment)

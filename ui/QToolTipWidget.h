@@ -8,6 +8,7 @@ class QToolTipWidget;
 
 // Two-button message dialog titled "提示": a main line, a wrapped second
 // message, and two buttons whose signals are emitted before the dialog closes.
+// Its window is named after the main line.
 class QToolTipWidget : public QBaseDialog
 {
     Q_OBJECT

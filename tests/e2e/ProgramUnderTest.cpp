@@ -1,5 +1,6 @@
 #include "ProgramUnderTest.h"
 
+#include "AppInfo.h"
 #include "XDisplay.h"
 
 #include <QDir>
@@ -15,13 +16,21 @@ ProgramUnderTest::~ProgramUnderTest()
     }
 }
 
-bool ProgramUnderTest::start()
+bool ProgramUnderTest::install()
 {
+    if (installed)
+        return true;
     if (!dir.isValid())
         return false;
     QProcess copy;
     copy.start(QStringLiteral("cp"), {"-r", QStringLiteral(QUELLIN_PROGRAM_DIR "/."), dir.path()});
-    if (!copy.waitForFinished(30000) || copy.exitCode() != 0)
+    installed = copy.waitForFinished(30000) && copy.exitCode() == 0;
+    return installed;
+}
+
+bool ProgramUnderTest::start()
+{
+    if (!install())
         return false;
     env.remove(QStringLiteral("QT_FONT_DPI"));
     process.setProcessEnvironment(env);
@@ -33,12 +42,15 @@ bool ProgramUnderTest::start()
         return false;
     if (!QTest::qWaitFor([this] { return !XDisplay::visibleWindowsOf(pid()).isEmpty(); }, 20000))
         return false;
-    // At start the main window is the only one shown.
+    // At start the main window is the first one shown; notices the start
+    // raises may follow it at once.
     const QStringList windows = XDisplay::visibleWindowsOf(pid());
-    if (windows.size() != 1)
-        return false;
-    mainWindowId = windows.first();
-    return true;
+    if (windows.size() == 1) {
+        mainWindowId = windows.first();
+        return true;
+    }
+    mainWindowId = waitForWindowNamed(QString::fromUtf8(kAppTitle), 1000);
+    return !mainWindowId.isEmpty();
 }
 
 QString ProgramUnderTest::logText() const

@@ -18,8 +18,11 @@ public:
     // The environment the program is started with: the test's own, which a
     // test may add to before start().
     QProcessEnvironment &environment() { return env; }
-    // Copies the program folder, starts the program there and waits for its
-    // main window.
+    // Copies the program folder to where the program will run; a test may
+    // then put files beside it before start(). Done once.
+    bool install();
+    // Copies the program folder (unless install() did), starts the program
+    // there and waits for its main window.
     bool start();
     bool isRunning() const { return process.state() == QProcess::Running; }
     qint64 pid() const { return process.processId(); }
@@ -44,4 +47,5 @@ private:
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QString mainWindowId;
+    bool installed = false;
 };

@@ -67,6 +67,34 @@ QString XDisplay::name(const QString &window)
     return xdotool({"getwindowname", window});
 }
 
+QString XDisplay::focused()
+{
+    return xdotool({"getwindowfocus"});
+}
+
+QString XDisplay::property(const QString &window, const QString &name)
+{
+    QProcess xprop;
+    const QStringList where =
+        window == QLatin1String("-root") ? QStringList{window} : QStringList{"-id", window};
+    xprop.start(QStringLiteral("xprop"), where + QStringList{name});
+    if (!xprop.waitForFinished(10000) || xprop.exitStatus() != QProcess::NormalExit || xprop.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+}
+
+QString XDisplay::windowProperty(const QString &window, const QString &name)
+{
+    // "WM_TRANSIENT_FOR(WINDOW): window id # 0x1a00004"
+    const QString text = property(window, name);
+    const int hash = text.indexOf(QLatin1String("# 0x"));
+    if (hash < 0)
+        return QString();
+    bool ok = false;
+    const qulonglong id = text.mid(hash + 4).section(QLatin1Char(','), 0, 0).trimmed().toULongLong(&ok, 16);
+    return ok ? QString::number(id) : QString();
+}
+
 void XDisplay::press(const QString &window, const QString &key)
 {
     xdotool({"windowfocus", "--sync", window});

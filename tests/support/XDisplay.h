@@ -21,6 +21,15 @@ public:
     static QStringList visibleWindowsOf(qint64 pid);
     static QRect geometry(const QString &window);
     static QString name(const QString &window);
+    // The window that has the keyboard's focus, as xdotool names windows.
+    static QString focused();
+    // One property of a window (an id, or "-root") as xprop prints it,
+    // "NAME(TYPE) = value"; empty when it cannot be read.
+    static QString property(const QString &window, const QString &name);
+    // The window a window property names (WM_TRANSIENT_FOR, or
+    // _NET_SUPPORTING_WM_CHECK of "-root"), as xdotool names windows; empty
+    // when unset.
+    static QString windowProperty(const QString &window, const QString &name);
 
     // Makes the window the active one and presses the key there.
     static void press(const QString &window, const QString &key);

@@ -1,5 +1,8 @@
+#include "NoticeQueue.h"
 #include "QBaseDialog.h"
 #include "QToolTipWidget.h"
+#include "WindowManager.h"
+#include "XDisplay.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -8,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -47,6 +52,60 @@ public:
     void onEscape() override { ++escapes; }
 };
 
+// A window the user works in, whose line edit holds the keyboard: every key
+// that reaches it shows in the editor or as a Return pressed there.
+struct WorkWindow
+{
+    QWidget window;
+    QLineEdit *edit = new QLineEdit(&window);
+    int returns = 0;
+
+    WorkWindow()
+    {
+        window.setWindowTitle(QStringLiteral("work"));
+        window.resize(500, 360);
+        window.move(200, 150);
+        edit->setGeometry(20, 20, 300, 30);
+        QObject::connect(edit, &QLineEdit::returnPressed, [this] { ++returns; });
+    }
+
+    // Shown, active and with the keyboard in the editor, as a person leaves it.
+    bool showActive()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        XDisplay::xdotool({"windowactivate", "--sync", QString::number(window.winId())});
+        window.activateWindow();
+        edit->setFocus();
+        return QTest::qWaitFor([this] { return window.isActiveWindow() && edit->hasFocus(); }, 10000);
+    }
+};
+
+// The windows the key presses of a test reached.
+class KeyWitness : public QObject
+{
+public:
+    KeyWitness() { qApp->installEventFilter(this); }
+    ~KeyWitness() override { qApp->removeEventFilter(this); }
+    QList<QWidget *> windows;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType())
+            windows << static_cast<QWidget *>(watched)->window();
+        return false;
+    }
+};
+
+// The X window that has the keyboard is the widget's own.
+bool hasXFocus(QWidget *window)
+{
+    const QString id = QString::number(window->winId());
+    return QTest::qWaitFor([&] { return XDisplay::focused() == id; }, 10000);
+}
+
 } // namespace
 
 class TestDialogs : public QObject
@@ -67,6 +126,16 @@ private slots:
     void messageActions();
     void hiddenFirstButton();
     void longMessageWraps();
+    void windowIsNamedByItsHeading();
+
+    // Last: these start a window manager for some rows.
+    void promptTakesTheKeyboard_data();
+    void promptTakesTheKeyboard();
+    void promptClosesWithItsWindow_data();
+    void promptClosesWithItsWindow();
+    void noticesShowOneAfterAnother_data();
+    void noticesShowOneAfterAnother();
+    void noticesWaitingGoWithTheirWindow();
 };
 
 void TestDialogs::initDialogMakesAFramelessShadowedToolWindow()
@@ -349,6 +418,209 @@ void TestDialogs::longMessageWraps()
     QVERIFY(text2->height() >= 2 * text2->fontMetrics().height());
     QVERIFY(text2->geometry().right() <= content->width() - 30);
     QCOMPARE(text2->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+}
+
+void TestDialogs::windowIsNamedByItsHeading()
+{
+    QToolTipWidget tip;
+    QCOMPARE(tip.windowTitle(), QStringLiteral("提示"));
+    configure(tip);
+    QCOMPARE(tip.windowTitle(), QStringLiteral("您是否要关闭软件？"));
+    QVERIFY(showAt(tip, QPoint(300, 250)));
+    // As the window system and its task lists see it.
+    QCOMPARE(XDisplay::name(QString::number(tip.winId())), QStringLiteral("您是否要关闭软件？"));
+    tip.setTipText1(QString());
+    QCOMPARE(tip.windowTitle(), QStringLiteral("提示"));
+}
+
+void TestDialogs::promptTakesTheKeyboard_data()
+{
+    QTest::addColumn<bool>("manager");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("opera2");
+    for (const bool manager : {false, true}) {
+        const char *where = manager ? "openbox" : "no window manager";
+        // Return presses the chosen button, whose action closes the dialog.
+        QTest::addRow("%s, Return", where) << manager << "Return" << int(QDialog::Rejected) << 1;
+        QTest::addRow("%s, Escape", where) << manager << "Escape" << int(QDialog::Rejected) << 0;
+    }
+}
+
+// A prompt over the window the user types in: it is that window's transient,
+// and it takes the keyboard as it opens, so that a real Return or Esc (sent
+// to whatever has the focus, as a person's key is) answers it and never
+// reaches the window below.
+void TestDialogs::promptTakesTheKeyboard()
+{
+    QFETCH(bool, manager);
+    QFETCH(QString, key);
+    QFETCH(int, result);
+    QFETCH(int, opera2);
+
+    std::unique_ptr<WindowManager> openbox;
+    if (manager) {
+        openbox = std::make_unique<WindowManager>();
+        QVERIFY(openbox->isRunning());
+    }
+    WorkWindow below;
+    QVERIFY(below.showActive());
+
+    auto *tip = new QToolTipWidget(&below.window);
+    configure(*tip);
+    tip->setEnterButton(2);
+    int confirmed = 0;
+    connect(tip, &QToolTipWidget::signal_opera2, this, [&confirmed] { ++confirmed; });
+    tip->show();
+    QVERIFY(QTest::qWaitForWindowExposed(tip));
+    QTRY_VERIFY(tip->isActiveWindow());
+    QVERIFY(hasXFocus(tip));
+    QCOMPARE(XDisplay::windowProperty(QString::number(tip->winId()), QStringLiteral("WM_TRANSIENT_FOR")),
+             QString::number(below.window.winId()));
+    tip->setResult(-1);
+
+    KeyWitness witness;
+    XDisplay::key(key);
+    QTRY_VERIFY(!tip->isVisible());
+    QCOMPARE(tip->result(), result);
+    QCOMPARE(confirmed, opera2);
+    QVERIFY(!witness.windows.isEmpty());
+    for (QWidget *reached : qAsConst(witness.windows))
+        QCOMPARE(reached, static_cast<QWidget *>(tip));
+    QCOMPARE(below.returns, 0);
+    QVERIFY(below.edit->text().isEmpty());
+}
+
+void TestDialogs::promptClosesWithItsWindow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("manager");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("window closed") << "close" << false << false;
+    QTest::newRow("window hidden") << "hide" << false << false;
+    // Minimised, the window is still there: so is its question.
+    QTest::newRow("window minimised under openbox") << "minimise" << true << true;
+}
+
+void TestDialogs::promptClosesWithItsWindow()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, manager);
+    QFETCH(bool, stays);
+    std::unique_ptr<WindowManager> openbox;
+    if (manager) {
+        openbox = std::make_unique<WindowManager>();
+        QVERIFY(openbox->isRunning());
+    }
+    WorkWindow below;
+    QVERIFY(below.showActive());
+    auto *tip = new QToolTipWidget(&below.window);
+    configure(*tip);
+    int answered = 0;
+    connect(tip, &QToolTipWidget::signal_opera1, this, [&answered] { ++answered; });
+    connect(tip, &QToolTipWidget::signal_opera2, this, [&answered] { ++answered; });
+    int finished = 0;
+    connect(tip, &QDialog::finished, this, [&finished] { ++finished; });
+    tip->show();
+    QVERIFY(QTest::qWaitForWindowExposed(tip));
+    tip->setResult(-1);
+
+    if (how == QLatin1String("close")) {
+        below.window.close();
+    } else if (how == QLatin1String("hide")) {
+        below.window.hide();
+    } else {
+        below.window.showMinimized();
+        QTRY_VERIFY(below.window.isMinimized());
+        QTRY_VERIFY(!XDisplay::visibleWindowsOf(QCoreApplication::applicationPid())
+                         .contains(QString::number(below.window.winId())));
+        below.window.showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(&below.window));
+    }
+    if (stays) {
+        QTest::qWait(100);
+        QVERIFY(tip->isVisible());
+        QCOMPARE(finished, 0);
+        return;
+    }
+    QTRY_VERIFY(!tip->isVisible());
+    QCOMPARE(tip->result(), int(QDialog::Rejected));
+    QCOMPARE(finished, 1);
+    QCOMPARE(answered, 0);
+    // Nothing of it is left on the screen.
+    QVERIFY(XDisplay::visibleWindowsOf(QCoreApplication::applicationPid()).isEmpty());
+}
+
+void TestDialogs::noticesShowOneAfterAnother_data()
+{
+    QTest::addColumn<bool>("manager");
+    QTest::newRow("no window manager") << false;
+    QTest::newRow("openbox") << true;
+}
+
+// Three notices raised at once are read one after the other, each answered by
+// a real Return, each with the keyboard as it opens.
+void TestDialogs::noticesShowOneAfterAnother()
+{
+    QFETCH(bool, manager);
+    std::unique_ptr<WindowManager> openbox;
+    if (manager) {
+        openbox = std::make_unique<WindowManager>();
+        QVERIFY(openbox->isRunning());
+    }
+    WorkWindow below;
+    QVERIFY(below.showActive());
+    NoticeQueue notices(&below.window);
+    const QStringList titles = {QStringLiteral("保存文件夹不存在"), QStringLiteral("录音列表无法读取"),
+                                QStringLiteral("中断的录音")};
+    for (const QString &title : titles)
+        notices.post(title, title + QStringLiteral("：详细说明"));
+    // One already waiting or open is not queued twice.
+    notices.post(titles.at(0), titles.at(0) + QStringLiteral("：详细说明"));
+    notices.post(titles.at(2), titles.at(2) + QStringLiteral("：详细说明"));
+    QCOMPARE(notices.waiting(), 2);
+
+    QStringList read;
+    connect(&notices, &NoticeQueue::noticeClosed, this, [&read](const QString &title) { read << title; });
+    for (const QString &title : titles) {
+        QToolTipWidget *notice = nullptr;
+        QTRY_VERIFY((notice = notices.current()) != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(notice));
+        QCOMPARE(notice->objectName(), QStringLiteral("notice"));
+        QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("labelTipText1"))->text(), title);
+        QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("labelTipText2"))->text(),
+                 title + QStringLiteral("：详细说明"));
+        // Only this one is on the screen, under its heading.
+        const QStringList shown = XDisplay::visibleWindowsOf(QCoreApplication::applicationPid());
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(shown.contains(QString::number(notice->winId())));
+        QCOMPARE(XDisplay::name(QString::number(notice->winId())), title);
+        QVERIFY(hasXFocus(notice));
+        QPointer<QToolTipWidget> gone(notice);
+        XDisplay::key(QStringLiteral("Return"));
+        QTRY_VERIFY(!gone || !gone->isVisible());
+    }
+    QTRY_COMPARE(read, titles);
+    QTest::qWait(100);
+    QVERIFY(!notices.current());
+    QCOMPARE(below.returns, 0);
+}
+
+void TestDialogs::noticesWaitingGoWithTheirWindow()
+{
+    WorkWindow below;
+    QVERIFY(below.showActive());
+    NoticeQueue notices(&below.window);
+    notices.post(QStringLiteral("一"), QStringLiteral("第一条"));
+    notices.post(QStringLiteral("二"), QStringLiteral("第二条"));
+    QVERIFY(notices.current());
+    QVERIFY(QTest::qWaitForWindowExposed(notices.current()));
+    below.window.hide();
+    QTRY_VERIFY(!notices.current());
+    QCOMPARE(notices.waiting(), 0);
+    QTest::qWait(100);
+    QVERIFY(!notices.current());
+    QVERIFY(XDisplay::visibleWindowsOf(QCoreApplication::applicationPid()).isEmpty());
 }
 
 QTEST_MAIN(TestDialogs)
