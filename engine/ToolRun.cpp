@@ -65,3 +65,14 @@ void ToolRun::finish(bool inTime)
     m_limit->stop();
     emit ended(inTime);
 }
+
+QString ToolRun::lastLines(const QByteArray &output, int lines)
+{
+    // Progress lines end with a carriage return; each counts as a line.
+    QString text = QString::fromUtf8(output);
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList kept = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (kept.size() > lines)
+        kept = kept.mid(kept.size() - lines);
+    return kept.join(QLatin1Char('\n'));
+}
