@@ -131,6 +131,10 @@ void Mp3Frames::walk(QFile *file, qint64 stopAfter, Extent *extent, const FrameS
     qint64 pos = 0;
     if (const unsigned char *start = reader.at(0, 10))
         pos = id3v2Size(start);
+    else if (size < 10 && reader.error().isEmpty() &&
+             QByteArray("ID3").startsWith(
+                 QByteArray(reinterpret_cast<const char *>(reader.at(0, size)), int(qMin<qint64>(size, 3)))))
+        pos = size + 1; // the first bytes of a tag, cut off
     if (pos > size) {
         // A tag cut off by the end of the file: nothing behind it.
         extent->error = reader.error();

@@ -116,7 +116,7 @@ bool SegmentJoiner::dropSilentSegments()
         // folder's name, and rewriting it would name another file. Each
         // segment is read once here; its count serves the checks that follow.
         const Mp3Frames::Extent extent = Mp3Frames::extent(segment);
-        if (extent.frames > 0 || !extent.readable()) {
+        if (extent.frames > 0 || (!extent.readable() && QFileInfo::exists(segment))) {
             // A segment that cannot be read is not known to be empty: it is
             // kept, and the join's check tells whether its audio came through.
             kept << segment;

@@ -118,6 +118,7 @@ private slots:
         QTest::newRow("ADTS header (AAC) is no MP3 frame")
             << QByteArray("\xFF\xF1\x50\x80", 4) + QByteArray(400, '\x01') << qint64(0) << qint64(404);
         QTest::newRow("empty") << QByteArray() << qint64(0) << qint64(0);
+        QTest::newRow("the first bytes of a tag") << QByteArray("ID3\x04", 4) << qint64(0) << qint64(0);
     }
 
     void damage()
