@@ -225,6 +225,10 @@ void InterruptedRecordings::nextJob()
         return;
     if (m_folders.isEmpty()) {
         m_running = false;
+        log(QStringLiteral("done, %1 recovered, %2 kept for the user, %3 not finished")
+                .arg(m_recovered.size())
+                .arg(m_kept.size())
+                .arg(m_unfinished.size()));
         emit finished();
         return;
     }
