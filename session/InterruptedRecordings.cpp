@@ -85,13 +85,17 @@ struct InterruptedRecordings::Job
     QString copyCommand;
     qint64 copyFrames = 0;
     qint64 expectedFrames = 0;
+    QString joined;
+    Mp3Frames::Extent joinedExtent;
 };
 
 InterruptedRecordings::InterruptedRecordings(RecordingCatalogue *catalogue, QObject *parent)
-    : QObject(parent), m_catalogue(catalogue), m_copy(new ToolRun(this)), m_joiner(new SegmentJoiner(this))
+    : QObject(parent), m_catalogue(catalogue), m_copy(new ToolRun(this)), m_check(new ToolRun(this)),
+      m_joiner(new SegmentJoiner(this))
 {
     connect(m_copy, &ToolRun::ended, this,
             [this](bool inTime) { onCopyEnded(inTime && m_copy->exitCode() == 0); });
+    connect(m_check, &ToolRun::ended, this, &InterruptedRecordings::onCheckEnded);
     connect(m_joiner, &SegmentJoiner::finished, this, &InterruptedRecordings::onJoined);
 }
 
@@ -99,6 +103,7 @@ InterruptedRecordings::~InterruptedRecordings()
 {
     abandon();
     m_copy->disconnect(this);
+    m_check->disconnect(this);
     m_joiner->disconnect(this);
 }
 
@@ -131,6 +136,7 @@ void InterruptedRecordings::abandon()
         return;
     m_running = false;
     m_copy->abandon();
+    m_check->abandon();
     m_joiner->abandon();
     if (m_job) {
         log(QStringLiteral("abandoned, left for the next start: ") + m_job->path);
@@ -430,19 +436,58 @@ void InterruptedRecordings::onJoined(SegmentJoiner::Outcome outcome)
         endJob();
         return;
     }
-    finishJob(m_joiner->writtenPath());
-    endJob();
+    checkJoined(m_joiner->writtenPath());
 }
 
-void InterruptedRecordings::finishJob(const QString &joined)
+void InterruptedRecordings::checkJoined(const QString &joined)
 {
     Job &job = *m_job;
     const Mp3Frames::Extent extent = Mp3Frames::extent(joined);
     if (!extent.isWhole() || extent.frames < job.expectedFrames) {
         log(QStringLiteral("joined file holds %1 of %2 frames").arg(extent.frames).arg(job.expectedFrames));
         keepForUser(tr("合并后的文件不完整"));
+        endJob();
         return;
     }
+    job.joined = joined;
+    job.joinedExtent = extent;
+    const QStringList words{QStringLiteral("ffmpeg.exe"),
+                            QStringLiteral("-v"),
+                            QStringLiteral("error"),
+                            QStringLiteral("-i"),
+                            joined,
+                            QStringLiteral("-f"),
+                            QStringLiteral("null"),
+                            QStringLiteral("-")};
+    writeLog(logTimestamp() + QStringLiteral("recovery check: ffmpeg.exe -v error -i ") +
+             ToolCommand::quoted(joined) + QStringLiteral(" -f null -"));
+    // Decoding runs far faster than the audio plays: a twentieth of its length.
+    m_check->start(words, m_waitLimitMs + int(qMin<qint64>(extent.durationMs / 20, 3600000)));
+}
+
+void InterruptedRecordings::onCheckEnded(bool inTime)
+{
+    if (!m_job)
+        return;
+    const QByteArray output = m_check->takeOutput();
+    if (!inTime || m_check->exitCode() != 0) {
+        log(QStringLiteral("check fail: ") + m_job->joined);
+        writeLog(ToolRun::lastLines(output));
+        if (inTime)
+            keepForUser(tr("合并后的文件无法解码"));
+        else
+            leaveForLater(tr("检查程序没有正常结束"));
+        endJob();
+        return;
+    }
+    finishJob(m_job->joined);
+    endJob();
+}
+
+void InterruptedRecordings::finishJob(const QString &joined)
+{
+    Job &job = *m_job;
+    const Mp3Frames::Extent &extent = job.joinedExtent;
     // Only a file that holds every frame takes the recording's name.
     const QString target = SegmentJoiner::firstFreeName(job.home + job.finalName);
     if (!QFile::rename(joined, target)) {

@@ -89,6 +89,9 @@ private:
     void copyNext();
     void onCopyEnded(bool ran);
     void onJoined(SegmentJoiner::Outcome outcome);
+    // The joined file holds every frame: the tool decodes it once through.
+    void checkJoined(const QString &joined);
+    void onCheckEnded(bool inTime);
     void finishJob(const QString &joined);
     // The job's recording cannot be made whole: its folder goes where the
     // user sees it, with the causes written beside the segments.
@@ -100,6 +103,7 @@ private:
 
     RecordingCatalogue *m_catalogue;
     ToolRun *m_copy;
+    ToolRun *m_check;
     SegmentJoiner *m_joiner;
     int m_waitLimitMs = 30000;
     bool m_running = false;
