@@ -43,4 +43,6 @@ private:
     ChildProcess *m_process;
     QTimer *m_limit;
     int m_limitMs = 30000;
+    // The limit passed and the run is being ended.
+    bool m_expired = false;
 };

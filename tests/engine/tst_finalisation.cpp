@@ -48,6 +48,7 @@ private slots:
     void emptySegmentList();
     void negativeSegmentIndexFinalisesNothing();
     void joinOutputGoesToTheLogInShort();
+    void joinThatEndedWhileTheProgramWasStopped();
 
 private:
     // Makes segments 0.mp3, 1.mp3, … in folder, one tone each.
@@ -400,6 +401,24 @@ void tst_Finalisation::joinOutputGoesToTheLogInShort()
     QVERIFY2(log.contains("join ended: ffmpeg.exe -f concat -safe 0 -i "), qPrintable(log));
     QVERIFY2(!log.contains("chatter line 4000\n"), qPrintable(log.left(2000)));
     QVERIFY(log.count('\n') < 40);
+}
+
+void tst_Finalisation::joinThatEndedWhileTheProgramWasStopped()
+{
+    // The join ends by itself within its limit of tool time, but this
+    // program is stopped (SIGSTOP) meanwhile and wakes up past the limit:
+    // the join's end and its limit are there together.
+    QVERIFY(writeToolScript(m_toolDir->path(), "sleep 0.6\nexec /usr/bin/ffmpeg \"$@\"\n"));
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const QString folder = m_saveDir->path() + "/";
+    QStringList segments = makeSegments(folder, 2);
+    const QStringList packets = packetHashes(segments.at(0)) + packetHashes(segments.at(1));
+    SegmentJoiner joiner;
+    joiner.setWaitLimitMs(1500);
+    QVERIFY(QProcess::startDetached(
+        "sh", {"-c", "sleep 0.3; kill -STOP " + self + "; sleep 3; kill -CONT " + self}));
+    QCOMPARE(finish(joiner, segments, 1, folder + "09_00_00.mp3"), SegmentJoiner::Written);
+    QCOMPARE(packetHashes(folder + "09_00_00.mp3"), packets);
 }
 
 void tst_Finalisation::negativeSegmentIndexFinalisesNothing()
