@@ -738,6 +738,43 @@ private slots:
         QCOMPARE(again.recovered(), QStringList{m_save + QStringLiteral("15_30_01.mp3")});
         QVERIFY(!QFileInfo::exists(dir));
     }
+
+    void toolThatDoesNotEndLeavesItForLater_data()
+    {
+        // The step of the recovery whose tool run hangs, by a part of its command line.
+        QTest::addColumn<QByteArray>("pattern");
+        QTest::newRow("copy of a segment") << QByteArray("*1.mp3\\ -c\\ copy*");
+        QTest::newRow("join") << QByteArray("*concat*");
+        QTest::newRow("decoding check") << QByteArray("*-f\\ null*");
+    }
+
+    void toolThatDoesNotEndLeavesItForLater()
+    {
+        QFETCH(QByteArray, pattern);
+        const QString dir = leaveFolder({"440:1", "880:1"});
+        const QMap<QString, QByteArray> before = tree(m_save);
+        QTemporaryDir tools;
+        QVERIFY(writeToolScript(tools.path(), "case \"$*\" in " + pattern +
+                                                  ") exec sleep 60;; esac\n"
+                                                  "exec /usr/bin/ffmpeg \"$@\"\n"));
+        RecordingCatalogue catalogue(m_appDir->path() + QStringLiteral("/Brevane.json"));
+        {
+            PathGuard path(tools.path());
+            InterruptedRecordings recovery(&catalogue);
+            recovery.setWaitLimitMs(1500);
+            QVERIFY(recover(recovery));
+            QCOMPARE(recovery.recovered(), QStringList());
+            QCOMPARE(recovery.keptFolders(), QStringList());
+            QVERIFY2(recovery.message().contains(QStringLiteral("没有正常结束")) &&
+                         recovery.message().contains(dir.chopped(1)) &&
+                         recovery.message().contains(QStringLiteral("下次启动时")),
+                     qPrintable(recovery.message()));
+            QCOMPARE(tree(m_save), before);
+        }
+        InterruptedRecordings later(&catalogue);
+        QVERIFY(recover(later));
+        QCOMPARE(later.recovered(), QStringList{m_save + QStringLiteral("15_30_01.mp3")});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestInterruptedRecordings)
