@@ -173,9 +173,8 @@ void SegmentJoiner::join()
 void SegmentJoiner::onJoinEnded(bool ran)
 {
     const QByteArray output = m_join->takeOutput();
-    // The command and the end of what the tool said go to the log; the
-    // whole output (a line per file read) says nothing more.
-    writeLog(logTimestamp() + QStringLiteral("join ended: ") + m_command);
+    // The end of what the tool said goes to the log, before the line with the
+    // command; the whole output (a line per file read) says nothing more.
     writeLog(ToolRun::lastLines(output));
 
     QString lostReason;

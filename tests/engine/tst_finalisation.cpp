@@ -398,7 +398,7 @@ void tst_Finalisation::joinOutputGoesToTheLogInShort()
     QCOMPARE(messages.filter("chatter line"), QStringList());
     QCOMPARE(messages.filter("Stream mapping"), QStringList());
     const QString log = logText();
-    QVERIFY2(log.contains("join ended: ffmpeg.exe -f concat -safe 0 -i "), qPrintable(log));
+    QVERIFY2(log.contains("concat success:ffmpeg.exe -f concat -safe 0 -i "), qPrintable(log));
     QVERIFY2(!log.contains("chatter line 4000\n"), qPrintable(log.left(2000)));
     QVERIFY(log.count('\n') < 40);
 }
