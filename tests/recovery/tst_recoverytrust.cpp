@@ -1,8 +1,10 @@
 // What the real program does at its start with what it finds in the save
 // folder: files of the user's own named like segments, a recording folder
-// with a segment it may not read, a recording folder it may not write, and a
-// recovery cut short by closing the program in the middle of its join.
+// with a segment it may not read, a recording folder it may not write, a
+// recovery cut short by closing the program in the middle of its join, and a
+// killed recording whose save folder was renamed before the next start.
 #include "AudioTestSupport.h"
+#include "RecordingSteps.h"
 #include "RecoveryChecks.h"
 #include "RunningProgram.h"
 #include "TestSupport.h"
@@ -221,6 +223,35 @@ private slots:
         QVERIFY2(qAbs(decodedSeconds(file) - 2.0) < 0.1, qPrintable(QString::number(decodedSeconds(file))));
         QVERIFY(program.catalogueText().contains(QLatin1String("15_30_01.mp3")));
         QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(close(program));
+    }
+
+    void killedRecordingInARenamedSaveFolder()
+    {
+        const QString dir = freshDir();
+        QVERIFY(!dir.isEmpty());
+        RunningProgram program(dir + QStringLiteral("/bin"));
+        program.setHome(dir + QStringLiteral("/home"));
+        QVERIFY(program.start());
+        const QString failed = RecordingSteps::play(program, {"F7", "wait 1 1 2"});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        program.killHard();
+        const QString save = program.saveFolder();
+        QTRY_COMPARE_WITH_TIMEOUT(RecoveryChecks::segmentFiles(save).size(), 1, 10000);
+        const QStringList packets = packetHashes(RecoveryChecks::segmentFiles(save).first());
+        QVERIFY(!packets.isEmpty());
+
+        // The user renames the folder the recording was in.
+        const QString renamed = dir + QStringLiteral("/home/Documents/Recordings from before/");
+        QVERIFY(QDir().rename(save, renamed));
+
+        QVERIFY(startAndRecover(program, 1));
+        QVERIFY(program.waitForLog(QStringLiteral("recovery: recovered ")));
+        const QStringList finished = RecoveryChecks::finishedFiles(renamed);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(packetHashes(finished.first()), packets);
+        QVERIFY(program.catalogueText().contains(QFileInfo(finished.first()).fileName()));
+        QCOMPARE(RecoveryChecks::recordingFolders(renamed), QStringList());
         QVERIFY(close(program));
     }
 };
