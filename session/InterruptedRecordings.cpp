@@ -247,8 +247,14 @@ void InterruptedRecordings::nextJob()
     case RecordingFolder::Adopted:
         break;
     case RecordingFolder::NotOurs:
+        // Not this program's to finish (a folder without its note): nothing
+        // to look for again either.
+        log(QStringLiteral("left alone, %1: %2").arg(why, m_job->path));
+        RecordingsInProgress::remove(m_job->path);
+        endJob();
+        return;
     case RecordingFolder::InUse:
-        // Not this program's to finish, or being recorded right now.
+        // Being recorded right now.
         log(QStringLiteral("left alone, %1: %2").arg(why, m_job->path));
         endJob();
         return;

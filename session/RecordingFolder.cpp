@@ -1,5 +1,6 @@
 #include "RecordingFolder.h"
 
+#include "EngineLog.h"
 #include "RecordingsInProgress.h"
 
 #include <QCoreApplication>
@@ -91,7 +92,9 @@ bool RecordingFolder::create(const QString &saveFolder, const Note &note)
     m_note = note;
     // Listed first: a recording is found again even when its save folder
     // is changed, renamed or removed before it ends.
-    RecordingsInProgress::add(m_path);
+    if (!RecordingsInProgress::add(m_path))
+        writeLog(logTimestamp() + QStringLiteral("cannot enter the recording in ") +
+                 RecordingsInProgress::filePath());
     return writeNote();
 }
 
