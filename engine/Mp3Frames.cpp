@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <cstring>
+
 namespace {
 const int kBitRatesV1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
 const int kBitRatesV2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
@@ -90,6 +92,23 @@ public:
         return got >= n ? bytes(pos) : nullptr;
     }
 
+    // The position of the first byte 0xFF at or after pos, or end when none
+    // comes before it (or a read failed).
+    qint64 nextSync(qint64 pos, qint64 end)
+    {
+        while (pos < end) {
+            const unsigned char *block = at(pos, 1);
+            if (!block)
+                return end;
+            const qint64 available = qMin(end, m_start + m_buffer.size()) - pos;
+            const void *found = std::memchr(block, 0xFF, size_t(available));
+            if (found)
+                return pos + (static_cast<const unsigned char *>(found) - block);
+            pos += available;
+        }
+        return end;
+    }
+
     QString error() const { return m_error; }
 
 private:
@@ -154,8 +173,9 @@ void Mp3Frames::walk(QFile *file, qint64 stopAfter, Extent *extent, const FrameS
             break;
         const int length = frameLength(header);
         if (length <= 4) {
+            // Damage: on to the next byte that may start a header.
             inStep = false;
-            ++pos;
+            pos = reader.nextSync(pos + 1, size);
             continue;
         }
         if (!inStep) {
@@ -166,7 +186,7 @@ void Mp3Frames::walk(QFile *file, qint64 stopAfter, Extent *extent, const FrameS
                     !sameStream(reader.at(pos, 4), nextHeader)) {
                     if (!reader.error().isEmpty())
                         break;
-                    ++pos;
+                    pos = reader.nextSync(pos + 1, size);
                     continue;
                 }
             }

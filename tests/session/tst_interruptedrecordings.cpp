@@ -775,6 +775,48 @@ private slots:
         QVERIFY(recover(later));
         QCOMPARE(later.recovered(), QStringList{m_save + QStringLiteral("15_30_01.mp3")});
     }
+
+    void hugeSegmentWithAHole()
+    {
+        // A segment of more than 2 GB: a recording, a stretch of zeros (a
+        // file system that lost its blocks, kept sparse here) and more audio.
+        const QString dir = leaveFolder({"440:1"});
+        const QString segment = dir + QStringLiteral("1.mp3");
+        QVERIFY(makeSegment(segment, "880:1"));
+        const QString raw = m_save + QStringLiteral("raw.mp3");
+        run(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                       "sine=frequency=440:sample_rate=44100:duration=1", "-ab", "128k",
+                                       "-write_xing", "0", "-id3v2_version", "0", "-f", "mp3", raw});
+        const QStringList packets =
+            packetHashes(dir + QStringLiteral("0.mp3")) + packetHashes(segment) + packetHashes(raw);
+        const QByteArray tail = readFile(raw);
+        QVERIFY(!tail.isEmpty());
+        QVERIFY(QFile::remove(raw));
+        {
+            QFile file(segment);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 hole = file.size() + (qint64(1) << 31);
+            QVERIFY(file.seek(hole));
+            QCOMPARE(file.write(tail), qint64(tail.size()));
+        }
+        const qint64 size = QFileInfo(segment).size();
+        QVERIFY(writeFile(dir + QLatin1String(RecordingFolder::NoteName),
+                          noteText("15_30_01.mp3", {"0.mp3", "1.mp3"})));
+
+        RecordingCatalogue catalogue(m_appDir->path() + QStringLiteral("/Brevane.json"));
+        InterruptedRecordings recovery(&catalogue);
+        QVERIFY(recover(recovery));
+        const QString file = m_save + QStringLiteral("15_30_01.mp3");
+        QCOMPARE(recovery.recovered(), QStringList{file});
+        QCOMPARE(packetHashes(file), packets);
+        // The segment itself stays as it was, with the user.
+        const QString kept = m_save + QStringLiteral("未完成的录音 2026-12-12 15_30_01/1.mp3");
+        QCOMPARE(QFileInfo(kept).size(), size);
+        QFile keptFile(kept);
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        QVERIFY(keptFile.seek(size - tail.size()));
+        QCOMPARE(keptFile.readAll(), tail);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestInterruptedRecordings)
