@@ -519,6 +519,9 @@ void InterruptedRecordings::finishJob(const QString &joined)
         for (const QString &file : qAsConst(ours))
             QFile::remove(file);
         job.scratch.clear();
+        // Every frame the note's segments hold is in the file now: should the
+        // folder have to stay where it is, no later start makes it again.
+        job.folder.setSegments({});
         keepForUser(job.causes.join(QLatin1Char('\n')));
         return;
     }
