@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QStorageInfo>
 #include <QTimer>
 #include <QVector>
@@ -196,14 +197,25 @@ void InterruptedRecordings::collect()
             continue;
         }
         const QString moved = relocated(folder);
-        RecordingsInProgress::remove(folder);
         if (!moved.isEmpty()) {
             log(QStringLiteral("listed folder found at ") + moved);
+            RecordingsInProgress::remove(folder);
             RecordingsInProgress::add(moved);
             folders << moved;
             continue;
         }
+        const QString saveFolder = QFileInfo(folder.chopped(1)).absolutePath();
+        if (!QFileInfo(QFileInfo(saveFolder).absolutePath()).isDir()) {
+            // Not even the folder around the save folder is there: a disk
+            // that is not connected now. The recording stays on the list.
+            log(QStringLiteral("listed folder not reachable now: ") + folder);
+            m_unfinished
+                << tr("录音文件夹 %1 现在找不到（所在的磁盘可能没有连接），连接后下次启动时会完成其中的录音")
+                       .arg(native(folder));
+            continue;
+        }
         log(QStringLiteral("listed folder is gone: ") + folder);
+        RecordingsInProgress::remove(folder);
         m_unfinished
             << tr("录音文件夹 %1 已不存在（保存位置被移走或删除），其中的录音无法恢复").arg(native(folder));
     }
@@ -214,7 +226,7 @@ void InterruptedRecordings::collect()
         if (RecordingFolder::isFolderName(name))
             folders << m_saveFolder + name + QLatin1Char('/');
     }
-    QStringList seen;
+    QSet<QString> seen;
     m_folders.clear();
     for (const QString &folder : qAsConst(folders)) {
         const QString key = canonical(folder);

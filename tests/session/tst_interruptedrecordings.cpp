@@ -581,13 +581,14 @@ private slots:
         QTest::newRow("save folder changed") << "changed";
         QTest::newRow("save folder renamed") << "renamed";
         QTest::newRow("save folder removed") << "removed";
+        QTest::newRow("disk not connected") << "unreachable";
     }
 
     void recordingsOutsideTheSaveFolder()
     {
         QFETCH(QString, change);
         QTemporaryDir root;
-        const QString first = root.path() + QStringLiteral("/Recordings/");
+        const QString first = root.path() + QStringLiteral("/Disk/Recordings/");
         QVERIFY(QDir().mkpath(first));
         // A recording started there, as the session makes it, then killed.
         RecordingFolder::Note note;
@@ -595,20 +596,25 @@ private slots:
         note.finalName = QStringLiteral("15_30_01.mp3");
         RecordingFolder folder;
         QVERIFY(folder.create(first, note));
-        const QString segment = folder.path() + QStringLiteral("0.mp3");
-        const QString name = QFileInfo(folder.path().chopped(1)).fileName();
+        const QString listed = folder.path();
+        const QString segment = listed + QStringLiteral("0.mp3");
+        const QString name = QFileInfo(listed.chopped(1)).fileName();
         QVERIFY(makeSegment(segment, "440:1"));
         QVERIFY(folder.setSegments({segment}));
         const QStringList packets = packetHashes(segment);
-        QCOMPARE(RecordingsInProgress::folders(), QStringList{folder.path()});
+        QCOMPARE(RecordingsInProgress::folders(), QStringList{listed});
         folder.release();
 
         QString home = first;
         if (change == QLatin1String("renamed")) {
-            home = root.path() + QStringLiteral("/Recordings (old)/");
+            home = root.path() + QStringLiteral("/Disk/Recordings (old)/");
             QVERIFY(QDir().rename(first, home));
         } else if (change == QLatin1String("removed")) {
             QVERIFY(QDir(first).removeRecursively());
+        } else if (change == QLatin1String("unreachable")) {
+            // The disk it was on is gone with everything on it, for now.
+            QVERIFY(
+                QDir().rename(root.path() + QStringLiteral("/Disk"), root.path() + QStringLiteral("/Away")));
         }
         m_save = root.path() + QStringLiteral("/Elsewhere/");
         QVERIFY(QDir().mkpath(m_save));
@@ -621,6 +627,18 @@ private slots:
             QVERIFY2(recovery.message().contains(first.chopped(1)) &&
                          recovery.message().contains(QStringLiteral("已不存在")),
                      qPrintable(recovery.message()));
+        } else if (change == QLatin1String("unreachable")) {
+            QCOMPARE(recovery.recovered(), QStringList());
+            QVERIFY2(recovery.message().contains(first.chopped(1)) &&
+                         recovery.message().contains(QStringLiteral("磁盘可能没有连接")),
+                     qPrintable(recovery.message()));
+            // Still looked for: once the disk is back, the next start finishes it.
+            QCOMPARE(RecordingsInProgress::folders(), QStringList{listed});
+            QVERIFY(
+                QDir().rename(root.path() + QStringLiteral("/Away"), root.path() + QStringLiteral("/Disk")));
+            InterruptedRecordings later(&catalogue);
+            QVERIFY(recover(later));
+            QCOMPARE(later.recovered(), QStringList{first + QStringLiteral("15_30_01.mp3")});
         } else {
             // Finished beside its folder, and entered under that folder.
             const QString file = home + QStringLiteral("15_30_01.mp3");
