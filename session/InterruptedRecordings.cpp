@@ -164,7 +164,11 @@ QString InterruptedRecordings::message() const
         lines << tr("无法恢复的录音片段保存在：") + folders.join(QStringLiteral("、")) +
                      tr("（原因写在其中的“%1”里）").arg(QString::fromUtf8(CauseFileName));
     }
-    lines += m_unfinished;
+    // A notice the user can read: the first ones, and how many more the log tells.
+    const int shown = 8;
+    lines += m_unfinished.mid(0, shown);
+    if (m_unfinished.size() > shown)
+        lines << tr("另有 %1 个录音没有完成，详见日志 log.txt").arg(m_unfinished.size() - shown);
     return lines.join(QLatin1Char('\n'));
 }
 

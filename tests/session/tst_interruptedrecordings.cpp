@@ -835,6 +835,23 @@ private slots:
         QVERIFY(keptFile.seek(size - tail.size()));
         QCOMPARE(keptFile.readAll(), tail);
     }
+
+    void manyUnfinishedAreCountedInTheNotice()
+    {
+        // Twelve recordings of another computer on a shared disk.
+        for (int i = 0; i < 12; ++i) {
+            const QString dir =
+                leaveFolder({"empty"}, QStringLiteral(".quellin-20261212-153000-%1").arg(500 + i));
+            QVERIFY(writeFile(dir + QLatin1String(RecordingFolder::LockName), "4242\nBrevane\nstudio-pc\n"));
+        }
+        RecordingCatalogue catalogue(m_appDir->path() + QStringLiteral("/Brevane.json"));
+        InterruptedRecordings recovery(&catalogue);
+        QVERIFY(recover(recovery));
+        QCOMPARE(recovery.unfinished().size(), 12);
+        const QStringList lines = recovery.message().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines.last(), QStringLiteral("另有 4 个录音没有完成，详见日志 log.txt"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestInterruptedRecordings)
