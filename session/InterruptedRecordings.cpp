@@ -84,6 +84,7 @@ struct InterruptedRecordings::Job
     QStringList scratch;    // files this recovery made in the folder
     QString copyTarget;
     QString copyCommand;
+    int unreadable = 0; // segments that could not be read
     qint64 copyFrames = 0;
     qint64 expectedFrames = 0;
     QString joined;
@@ -334,6 +335,7 @@ void InterruptedRecordings::prepareJob()
         if (!extent.readable()) {
             log(QStringLiteral("segment cannot be read (%1): %2").arg(extent.error, segment));
             job.causes << tr("片段 %1 无法读取（%2）").arg(name, extent.error);
+            ++job.unreadable;
         } else if (extent.isEmpty()) {
             log(QStringLiteral("segment without audio: ") + segment);
             job.empty << segment;
@@ -357,7 +359,11 @@ void InterruptedRecordings::prepareJob()
         }
     }
     if (job.used.isEmpty()) {
-        if (!job.causes.isEmpty()) {
+        if (job.unreadable > 0) {
+            // Nothing could be read now (permissions, too many open files,
+            // a disk error): all of it stays as it is for a later start.
+            leaveForLater(job.causes.join(QStringLiteral("；")));
+        } else if (!job.causes.isEmpty()) {
             keepForUser(job.causes.join(QLatin1Char('\n')));
         } else {
             // Nothing was recorded: the folder holds only what this program

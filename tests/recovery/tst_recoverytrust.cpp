@@ -136,6 +136,10 @@ private slots:
         QVERIFY(leaveRecording(unreadable, "2026-12-12T15:30:01", {"440:2", "880:1"}));
         QVERIFY(QFile::setPermissions(unreadable + "1.mp3", QFileDevice::Permissions()));
         const QByteArray unreadableBytes = readFile(unreadable + "1.mp3");
+        // A recording of which nothing can be read now.
+        const QString noneReadable = save + ".quellin-20261212-170000-4444/";
+        QVERIFY(leaveRecording(noneReadable, "2026-12-12T17:00:00", {"880:1"}));
+        QVERIFY(QFile::setPermissions(noneReadable + "0.mp3", QFileDevice::Permissions()));
         // A recording in a folder the program may not write.
         const QString readOnly = save + ".quellin-20261212-160000-4343/";
         QVERIFY(leaveRecording(readOnly, "2026-12-12T16:00:00", {"440:1"}));
@@ -159,6 +163,10 @@ private slots:
         const QString why = QString::fromUtf8(readFile(kept + QStringLiteral("未能恢复的原因.txt")));
         QVERIFY2(why.contains(QStringLiteral("1.mp3 无法读取")), qPrintable(why));
         QVERIFY(!QFileInfo::exists(unreadable));
+        // What it could not read at all stays as it was, for a later start.
+        QCOMPARE(only(afterFirst, noneReadable.mid(save.size())),
+                 only(before, noneReadable.mid(save.size())));
+        QVERIFY(program.waitForLog(QStringLiteral("left for a later start")));
         // The folder it may not write is left as it was, and the user is told.
         QCOMPARE(only(afterFirst, readOnly.mid(save.size())), only(before, readOnly.mid(save.size())));
         QVERIFY(program.waitForLog(QStringLiteral("left alone, the folder cannot be written")));
