@@ -1,13 +1,15 @@
 // What the real program does at its start with what it finds in the save
 // folder: files of the user's own named like segments, a recording folder
 // with a segment it may not read, a recording folder it may not write, a
-// recovery cut short by closing the program in the middle of its join, and a
-// killed recording whose save folder was renamed before the next start.
+// recovery cut short by closing the program in the middle of its join, a
+// killed recording whose save folder was renamed before the next start, and
+// a recording left on a disk too full to finish it.
 #include "AudioTestSupport.h"
 #include "RecordingSteps.h"
 #include "RecoveryChecks.h"
 #include "RunningProgram.h"
 #include "TestSupport.h"
+#include "TmpfsMount.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStorageInfo>
 #include <QtTest>
 
 using namespace EngineTest;
@@ -260,6 +263,38 @@ private slots:
         QCOMPARE(packetHashes(finished.first()), packets);
         QVERIFY(program.catalogueText().contains(QFileInfo(finished.first()).fileName()));
         QCOMPARE(RecoveryChecks::recordingFolders(renamed), QStringList());
+        QVERIFY(close(program));
+    }
+
+    void fullDiskWaitsForALaterStart()
+    {
+        const QString dir = freshDir();
+        QVERIFY(!dir.isEmpty());
+        RunningProgram program(dir + QStringLiteral("/bin"));
+        program.setHome(dir + QStringLiteral("/home"));
+        const QString save = program.saveFolder();
+        TmpfsMount disk(save, QStringLiteral("400k"));
+        QVERIFY2(disk.mounted(), qPrintable(disk.error()));
+        const QString folder = save + ".quellin-20261212-153001-4242/";
+        QVERIFY(leaveRecording(folder, "2026-12-12T15:30:01", {"440:4", "440:4"}));
+        // Room for less than a copy of one segment.
+        const qint64 fill = QStorageInfo(save).bytesAvailable() - 40 * 1024;
+        QVERIFY(writeFile(save + "other files.bin", QByteArray(int(fill), 'f')));
+        const QMap<QString, QByteArray> before = tree(save);
+
+        QVERIFY(startAndRecover(program, 1));
+        QCOMPARE(tree(save), before);
+        QVERIFY(program.waitForLog(QStringLiteral("left for a later start (磁盘空间不足)")));
+        QCOMPARE(program.logLines().filter(QStringLiteral("合并程序没有正常结束")), QStringList());
+        QVERIFY(close(program));
+
+        // Room again: the next start finishes it.
+        QVERIFY(QFile::remove(save + "other files.bin"));
+        QVERIFY(startAndRecover(program, 2));
+        const QString file = save + "15_30_01.mp3";
+        QVERIFY2(qAbs(decodedSeconds(file) - 8.0) < 0.2, qPrintable(QString::number(decodedSeconds(file))));
+        QVERIFY(program.catalogueText().contains(QLatin1String("15_30_01.mp3")));
+        QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(close(program));
     }
 };

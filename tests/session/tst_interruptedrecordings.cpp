@@ -303,6 +303,8 @@ private slots:
         QVERIFY(RecordingFolder::readNote(folder, &note));
         QCOMPARE(note.finalName, QStringLiteral("17_00_00.mp3"));
         QCOMPARE(note.segments, QStringList{"0.mp3"});
+        // While it runs, it is on the user's list of recordings in progress.
+        QCOMPARE(RecordingsInProgress::folders(), QStringList{folder});
         QTRY_VERIFY_WITH_TIMEOUT(Mp3Frames::count(folder + "0.mp3") > 10, 30000);
         session.pause();
         QVERIFY(ended.wait(30000));
@@ -322,6 +324,7 @@ private slots:
         QCOMPARE(finished.first().at(1).toString(), file);
         QVERIFY(toneContent(file).share440 > 0.5);
         QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(RecordingsInProgress::folders(), QStringList());
     }
 
     void folderOfARunningProcessIsLeftAlone()
