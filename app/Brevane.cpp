@@ -287,6 +287,10 @@ void Brevane::prepareShutdown()
         return;
     shuttingDown = true;
     closeCompanions();
+    // A recovery still joining is ended and its partial output removed; the
+    // next start finishes that recording again.
+    if (recovery)
+        recovery->abandon();
     session->abandon();
     saveUnsavedCatalogue();
 }

@@ -6,7 +6,6 @@
 #include "ToolCommand.h"
 #include "ToolRun.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -57,10 +56,12 @@ void SegmentJoiner::setListPath(const QString &path)
 void SegmentJoiner::finalise(const QStringList &segments, int segmentIndex, const QString &outputPath)
 {
     m_running = true;
+    ++m_run;
     m_segments = segments;
     m_outputPath = outputPath;
     m_writtenPath.clear();
     m_failureReason.clear();
+    m_diskFull = false;
     if (segmentIndex < 0) {
         end(NotRun);
         return;
@@ -93,9 +94,13 @@ void SegmentJoiner::end(Outcome outcome)
     if (outcome == Written)
         m_segments.clear();
     // Always through the event loop, never inside the caller's finalise.
+    const quint64 run = m_run;
     QMetaObject::invokeMethod(
         this,
-        [this, outcome] {
+        [this, outcome, run] {
+            // A finalise abandoned since reports nothing.
+            if (run != m_run)
+                return;
             m_running = false;
             emit finished(outcome);
         },
@@ -110,16 +115,20 @@ bool SegmentJoiner::dropSilentSegments()
         // The path is asked about as it is: a backslash may be part of a
         // folder's name, and rewriting it would name another file. Each
         // segment is read once here; its count serves the checks that follow.
-        const qint64 frames = Mp3Frames::count(segment);
-        if (frames > 0) {
+        const Mp3Frames::Extent extent = Mp3Frames::extent(segment);
+        if (extent.frames > 0 || (!extent.readable() && QFileInfo::exists(segment))) {
+            // A segment that cannot be read is not known to be empty: it is
+            // kept, and the join's check tells whether its audio came through.
             kept << segment;
-            m_segmentFrames << frames;
+            m_segmentFrames << extent.frames;
             continue;
         }
-        // A capture ended before it wrote a frame: nothing of the recording
-        // is in it, and the join would fail on it.
-        QFile::remove(segment);
         writeLog(logTimestamp() + QStringLiteral("segment without audio left out: ") + segment);
+        // A capture ended before it wrote a frame: nothing of the recording
+        // is in it, and the join would fail on it. Bytes that are no audio
+        // are not this program's to judge: they stay.
+        if (extent.isEmpty())
+            QFile::remove(segment);
     }
     const bool dropped = kept.size() != m_segments.size();
     m_segments = kept;
@@ -164,10 +173,9 @@ void SegmentJoiner::join()
 void SegmentJoiner::onJoinEnded(bool ran)
 {
     const QByteArray output = m_join->takeOutput();
-    // Logged as the capture's output is: the (empty) error channel, then the output.
-    qDebug() << "err:" << QByteArray() << "std:" << output;
-    writeLog(QString());
-    writeLog(QString::fromUtf8(output));
+    // The end of what the tool said goes to the log, before the line with the
+    // command; the whole output (a line per file read) says nothing more.
+    writeLog(ToolRun::lastLines(output));
 
     QString lostReason;
     if (!ran) {
@@ -175,8 +183,8 @@ void SegmentJoiner::onJoinEnded(bool ran)
     } else {
         for (const char *mark : JoinErrorMarks) {
             if (output.contains(mark)) {
-                lostReason =
-                    output.contains("No space left on device") ? tr("磁盘空间不足") : tr("合并时出错");
+                m_diskFull = output.contains("No space left on device");
+                lostReason = m_diskFull ? tr("磁盘空间不足") : tr("合并时出错");
                 break;
             }
         }
@@ -207,6 +215,19 @@ void SegmentJoiner::onJoinEnded(bool ran)
     for (const QString &segment : qAsConst(m_segments))
         QFile::remove(segment);
     end(Written);
+}
+
+void SegmentJoiner::abandon()
+{
+    if (!m_running)
+        return;
+    const bool joining = m_join->isRunning();
+    m_join->abandon();
+    ++m_run;
+    // The target name was free before the join: what is there is partial.
+    if (joining && QFile::remove(m_target))
+        writeLog(logTimestamp() + QStringLiteral("join abandoned, partial output removed: ") + m_target);
+    m_running = false;
 }
 
 void SegmentJoiner::rename()

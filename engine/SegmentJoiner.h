@@ -12,7 +12,8 @@ class ToolRun;
 // by the tool's concat reader through "merge.txt" by stream copy.
 //
 // What it guarantees: a segment without audio frames is left out (and
-// removed, it holds nothing); the final name never replaces an existing file;
+// removed when it holds nothing at all; a segment that cannot be read, or
+// holds bytes but no frame, stays where it is); the final name never replaces an existing file;
 // a segment is removed only after the joined file was checked to hold all of
 // their audio frames; a join that fails removes its own partial output and
 // keeps every segment.
@@ -41,6 +42,9 @@ public:
     void finalise(const QStringList &segments, int segmentIndex, const QString &outputPath);
     // Whether a finalise is under way.
     bool isRunning() const { return m_running; }
+    // Ends a finalise under way without a report: the join is killed and
+    // its partial output removed; every segment stays.
+    void abandon();
 
     // The segments that remain after the last finalise: none after a file
     // was written, the ones with audio after a failure.
@@ -52,6 +56,8 @@ public:
     QString writtenPath() const;
     // A short sentence for the user about the last failure.
     QString failureReason() const;
+    // Whether the last finalise failed because the disk was full.
+    bool diskFull() const { return m_diskFull; }
 
     void setWaitLimitMs(int ms);
     // Where the concat list is written; empty (the default): "merge.txt"
@@ -96,4 +102,7 @@ private:
     Outcome m_outcome = NotRun;
     QString m_writtenPath;
     QString m_failureReason;
+    bool m_diskFull = false;
+    // Counts finalise() and abandon() calls: a report queued by an earlier run is dropped.
+    quint64 m_run = 0;
 };

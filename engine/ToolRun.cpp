@@ -12,7 +12,7 @@ ToolRun::ToolRun(QObject *parent)
     m_limit->setSingleShot(true);
     connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             [this](int, QProcess::ExitStatus status) {
-                if (m_limit->isActive())
+                if (m_limit->isActive() || m_expired)
                     finish(status == QProcess::NormalExit);
             });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -20,9 +20,16 @@ ToolRun::ToolRun(QObject *parent)
             finish(false);
     });
     connect(m_limit, &QTimer::timeout, this, [this] {
-        // Past its limit: killed, and reported as not ended by itself.
+        // Past its limit: killed, and reported as not ended by itself. A run
+        // that did end by itself before the kill (this program was stopped
+        // while it ran, and the limit and the end come together) is told by
+        // its normal exit, reported while it is reaped.
+        m_expired = true;
         ChildProcess::killAndReap(m_process, m_limitMs);
-        emit ended(false);
+        if (m_expired) {
+            m_expired = false;
+            emit ended(false);
+        }
     });
 }
 
@@ -47,6 +54,7 @@ bool ToolRun::isRunning() const
 void ToolRun::abandon()
 {
     m_limit->stop();
+    m_expired = false;
     ChildProcess::killAndReap(m_process, m_limitMs);
 }
 
@@ -63,5 +71,17 @@ int ToolRun::exitCode() const
 void ToolRun::finish(bool inTime)
 {
     m_limit->stop();
+    m_expired = false;
     emit ended(inTime);
+}
+
+QString ToolRun::lastLines(const QByteArray &output, int lines)
+{
+    // Progress lines end with a carriage return; each counts as a line.
+    QString text = QString::fromUtf8(output);
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList kept = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (kept.size() > lines)
+        kept = kept.mid(kept.size() - lines);
+    return kept.join(QLatin1Char('\n'));
 }

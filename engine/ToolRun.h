@@ -29,6 +29,10 @@ public:
     // The exit code of a run that ended by itself.
     int exitCode() const;
 
+    // The last lines of a run's output, for the log: a tool's whole output
+    // can run to thousands of lines, and what went wrong is told at its end.
+    static QString lastLines(const QByteArray &output, int lines = 12);
+
 signals:
     // inTime: it ended by itself (not killed, not crashed) within the limit.
     void ended(bool inTime);
@@ -39,4 +43,6 @@ private:
     ChildProcess *m_process;
     QTimer *m_limit;
     int m_limitMs = 30000;
+    // The limit passed and the run is being ended.
+    bool m_expired = false;
 };

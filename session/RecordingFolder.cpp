@@ -1,5 +1,8 @@
 #include "RecordingFolder.h"
 
+#include "EngineLog.h"
+#include "RecordingsInProgress.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,6 +13,7 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSysInfo>
 
 const char *const RecordingFolder::NoteName = "recording.json";
 const char *const RecordingFolder::LockName = "lock";
@@ -18,6 +22,24 @@ namespace {
 const QString Prefix = QStringLiteral(".quellin-");
 const QString NameTimeFormat = QStringLiteral("yyyyMMdd-hhmmss");
 const QString NoteTimeFormat = QStringLiteral("yyyy-MM-ddThh:mm:ss");
+
+// A name in the folder that is missing, or is a regular file and no link.
+bool absentOrPlainFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return !info.isSymLink() && (!info.exists() || info.isFile());
+}
+
+// Whether a file can be made in folder (ending with a separator).
+bool canWriteIn(const QString &folder)
+{
+    QFile probe(folder + QStringLiteral(".write-test"));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    probe.close();
+    probe.remove();
+    return true;
+}
 } // namespace
 
 RecordingFolder::RecordingFolder() = default;
@@ -68,18 +90,83 @@ bool RecordingFolder::create(const QString &saveFolder, const Note &note)
     if (!QDir().mkpath(folder) || !lock(folder + QLatin1Char('/')))
         return false;
     m_note = note;
+    // Listed first: a recording is found again even when its save folder
+    // is changed, renamed or removed before it ends.
+    if (!RecordingsInProgress::add(m_path))
+        writeLog(logTimestamp() + QStringLiteral("cannot enter the recording in ") +
+                 RecordingsInProgress::filePath());
     return writeNote();
 }
 
-bool RecordingFolder::adopt(const QString &folder)
+RecordingFolder::Adoption RecordingFolder::adopt(const QString &folder, QString *why)
 {
     release();
-    const QString path = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    if (!lock(path))
-        return false;
-    if (!readNote(path, &m_note))
-        m_note = Note();
-    return true;
+    m_lockHost.clear();
+    QString reason;
+    const Adoption result = [&] {
+        const QString path = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+        const QFileInfo dir(path.chopped(1));
+        const QFileInfo note(path + QLatin1String(NoteName));
+        // Only what this program made: a folder with its note, nothing that
+        // leads elsewhere. A lock that is a pipe would block whoever reads it.
+        if (dir.isSymLink() || !dir.isDir() || note.isSymLink() || !note.isFile() ||
+            !absentOrPlainFile(path + QLatin1String(LockName))) {
+            reason = QStringLiteral("no recording folder of this program");
+            return NotOurs;
+        }
+        auto lockFile = std::make_unique<QLockFile>(path + QLatin1String(LockName));
+        lockFile->setStaleLockTime(0);
+        bool locked = lockFile->tryLock(0);
+        if (!locked && lockFile->error() == QLockFile::LockFailedError) {
+            qint64 pid = 0;
+            QString host;
+            QString application;
+            if (lockFile->getLockInfo(&pid, &host, &application) && !host.isEmpty() &&
+                host != QSysInfo::machineHostName()) {
+                m_lockHost = host;
+                reason = QStringLiteral("locked by a program on ") + host;
+                return OtherHost;
+            }
+            // A lock that tells no process (empty, cut short) is taken over
+            // when no process holds it open: the removal fails while one does.
+            if (!lockFile->getLockInfo(&pid, &host, &application) && lockFile->removeStaleLockFile())
+                locked = lockFile->tryLock(0);
+        }
+        if (!locked) {
+            if (!canWriteIn(path)) {
+                reason = QStringLiteral("the folder cannot be written");
+                return CannotLock;
+            }
+            if (lockFile->error() != QLockFile::LockFailedError) {
+                reason = QStringLiteral("the lock cannot be made");
+                return CannotLock;
+            }
+            reason = QStringLiteral("locked by a running process");
+            return InUse;
+        }
+        m_lock = std::move(lockFile);
+        m_path = path;
+        if (!readNote(path, &m_note)) {
+            release();
+            reason = QStringLiteral("the note cannot be read");
+            return NoteUnreadable;
+        }
+        return Adopted;
+    }();
+    if (why)
+        *why = reason;
+    return result;
+}
+
+QStringList RecordingFolder::listedSegments() const
+{
+    QStringList segments;
+    for (const QString &name : m_note.segments) {
+        const QFileInfo info(m_path + name);
+        if (!info.isSymLink() && info.isFile())
+            segments << m_path + name;
+    }
+    return segments;
 }
 
 bool RecordingFolder::setSegments(const QStringList &segments)
@@ -144,6 +231,8 @@ bool RecordingFolder::remove(const QStringList &removable)
         QFile::remove(path + QFileInfo(name).fileName());
     QFile::remove(path + QLatin1String(NoteName));
     release();
+    // Finished: whatever stays in the folder is not a recording to finish.
+    RecordingsInProgress::remove(path);
     return QDir().rmdir(path);
 }
 

@@ -47,6 +47,8 @@ private slots:
     void unwritableListRunsNoJoin();
     void emptySegmentList();
     void negativeSegmentIndexFinalisesNothing();
+    void joinOutputGoesToTheLogInShort();
+    void joinThatEndedWhileTheProgramWasStopped();
 
 private:
     // Makes segments 0.mp3, 1.mp3, … in folder, one tone each.
@@ -199,6 +201,7 @@ void tst_Finalisation::segmentsWithoutAudioAreLeftOut_data()
     QTest::addColumn<int>("silentSegment");
     QTest::addColumn<int>("segments");
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("kept");
 
     // A capture ended before its first frame leaves an empty file, a file
     // with only the tag and the info frame, or (killed) nothing readable.
@@ -208,10 +211,12 @@ void tst_Finalisation::segmentsWithoutAudioAreLeftOut_data()
     QByteArray garbage(5000, '\0');
     for (int i = 0; i < garbage.size(); ++i)
         garbage[i] = static_cast<char>((i * 7919) % 251);
-    QTest::newRow("first segment empty") << 0 << 2 << QByteArray();
-    QTest::newRow("middle segment only a tag") << 1 << 3 << header;
-    QTest::newRow("last segment unreadable") << 2 << 3 << garbage;
-    QTest::newRow("second of two empty: the first is renamed") << 1 << 2 << QByteArray();
+    // A segment of bytes without a frame is not known to be empty: it is
+    // left out of the join but stays on disk.
+    QTest::newRow("first segment empty") << 0 << 2 << QByteArray() << false;
+    QTest::newRow("middle segment only a tag") << 1 << 3 << header << false;
+    QTest::newRow("last segment without a frame") << 2 << 3 << garbage << true;
+    QTest::newRow("second of two empty: the first is renamed") << 1 << 2 << QByteArray() << false;
 }
 
 void tst_Finalisation::segmentsWithoutAudioAreLeftOut()
@@ -219,6 +224,7 @@ void tst_Finalisation::segmentsWithoutAudioAreLeftOut()
     QFETCH(int, silentSegment);
     QFETCH(int, segments);
     QFETCH(QByteArray, content);
+    QFETCH(bool, kept);
 
     const QString folder = m_saveDir->path() + "/";
     const QStringList paths = makeSegments(folder, segments);
@@ -235,8 +241,12 @@ void tst_Finalisation::segmentsWithoutAudioAreLeftOut()
 
     QCOMPARE(joiner.writtenPath(), folder + "09_00_00.mp3");
     QCOMPARE(packetHashes(joiner.writtenPath()), expectedPackets);
-    for (const QString &p : paths)
-        QVERIFY2(!QFile::exists(p), qPrintable(p));
+    for (const QString &p : paths) {
+        if (p == paths.at(silentSegment) && kept)
+            QCOMPARE(readFile(p), content);
+        else
+            QVERIFY2(!QFile::exists(p), qPrintable(p));
+    }
     QVERIFY(logText().contains("segment without audio left out: " + paths.at(silentSegment) + "\n"));
 }
 
@@ -364,6 +374,51 @@ void tst_Finalisation::emptySegmentList()
     QStringList segmentList;
     QCOMPARE(finish(joiner, segmentList, 0, folder + "11_00_00.mp3"), SegmentJoiner::Failed);
     QVERIFY(logText().endsWith("file list is empty;\n"));
+}
+
+void tst_Finalisation::joinOutputGoesToTheLogInShort()
+{
+    // A tool that talks a lot before it joins: a line per file read, and more.
+    QVERIFY(writeToolScript(m_toolDir->path(), "seq -f 'chatter line %g' 1 5000 >&2\n"
+                                               "exec /usr/bin/ffmpeg \"$@\"\n"));
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { messages << text; });
+    auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+
+    const QString folder = m_saveDir->path() + "/";
+    QStringList segments = makeSegments(folder, 2);
+    SegmentJoiner joiner;
+    QCOMPARE(finish(joiner, segments, 1, folder + "09_00_00.mp3"), SegmentJoiner::Written);
+    restore.dismiss();
+    qInstallMessageHandler(previous);
+
+    // Nothing of it on standard error; the log has the command and the end.
+    QCOMPARE(messages.filter("chatter line"), QStringList());
+    QCOMPARE(messages.filter("Stream mapping"), QStringList());
+    const QString log = logText();
+    QVERIFY2(log.contains("concat success:ffmpeg.exe -f concat -safe 0 -i "), qPrintable(log));
+    QVERIFY2(!log.contains("chatter line 4000\n"), qPrintable(log.left(2000)));
+    QVERIFY(log.count('\n') < 40);
+}
+
+void tst_Finalisation::joinThatEndedWhileTheProgramWasStopped()
+{
+    // The join ends by itself within its limit of tool time, but this
+    // program is stopped (SIGSTOP) meanwhile and wakes up past the limit:
+    // the join's end and its limit are there together.
+    QVERIFY(writeToolScript(m_toolDir->path(), "sleep 0.6\nexec /usr/bin/ffmpeg \"$@\"\n"));
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const QString folder = m_saveDir->path() + "/";
+    QStringList segments = makeSegments(folder, 2);
+    const QStringList packets = packetHashes(segments.at(0)) + packetHashes(segments.at(1));
+    SegmentJoiner joiner;
+    joiner.setWaitLimitMs(1500);
+    QVERIFY(QProcess::startDetached(
+        "sh", {"-c", "sleep 0.3; kill -STOP " + self + "; sleep 3; kill -CONT " + self}));
+    QCOMPARE(finish(joiner, segments, 1, folder + "09_00_00.mp3"), SegmentJoiner::Written);
+    QCOMPARE(packetHashes(folder + "09_00_00.mp3"), packets);
 }
 
 void tst_Finalisation::negativeSegmentIndexFinalisesNothing()
