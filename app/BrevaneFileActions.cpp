@@ -11,17 +11,6 @@
 
 #include <QFileInfo>
 
-namespace {
-// A whole path can take more lines than a prompt was drawn for: the prompt
-// grows downwards until all of its text shows.
-void growToFitText(QToolTipWidget *prompt)
-{
-    const int needed = prompt->heightForWidth(prompt->width());
-    if (needed > prompt->height())
-        prompt->resize(prompt->width(), needed);
-}
-} // namespace
-
 void Brevane::slot_play(QString fileName, QString folder)
 {
     QString reason;
@@ -65,7 +54,7 @@ void Brevane::slot_deleteFile(QString fileName, QString folder)
     const QString path =
         RecordingFileActions::recordingPath(folder.isEmpty() ? saveFolder : folder, fileName);
     deletePrompt->setTipText2(tr("确定删除 %1 吗？").arg(Platform::toNativeSeparators(path)), Qt::AlignLeft);
-    growToFitText(deletePrompt);
+    deletePrompt->growToFitText();
     showPrompt(deletePrompt);
 }
 
@@ -77,10 +66,8 @@ void Brevane::deleteRecording(const QString &fileName, const QString &folder)
         showNotice(tr("提示"), result.reason);
         return;
     }
-    if (result.outcome == RecordingFileActions::DeleteResult::NotARecording) {
+    if (result.outcome == RecordingFileActions::DeleteResult::NotARecording)
         showNotice(tr("提示"), result.reason);
-        growToFitText(failurePrompt);
-    }
     const QString listProblem = catalogueSaveProblem();
     if (!listProblem.isEmpty())
         showNotice(tr("录音列表无法保存"), listProblem);

@@ -53,6 +53,7 @@ void NoticeQueue::showNext()
                 showNext();
         });
     });
+    dialog->growToFitText();
     // Over the middle of the window it is about, not wherever new windows go.
     WindowCentring::centreOver(dialog, m_owner);
     dialog->show();

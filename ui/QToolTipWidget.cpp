@@ -82,3 +82,10 @@ void QToolTipWidget::onBtnOpera2()
     emit signal_opera2();
     onClose();
 }
+
+void QToolTipWidget::growToFitText()
+{
+    const int needed = heightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
+}

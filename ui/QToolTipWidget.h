@@ -26,6 +26,9 @@ public:
     // operation button that has the keyboard focus, else the chosen one. Esc
     // always rejects the dialog without a signal.
     void setEnterButton(int button);
+    // A long message (a whole path) can take more lines than the dialog was
+    // drawn for: the dialog grows downwards until all of its text shows.
+    void growToFitText();
 
     void onEnter() override;
 
