@@ -5,11 +5,23 @@
 
 #include <QTimer>
 
-ToolRun::ToolRun(QObject *parent)
-    : QObject(parent), m_process(new ChildProcess(this)), m_limit(new QTimer(this))
+ToolRun::ToolRun(QObject *parent) : QObject(parent), m_limit(new QTimer(this))
 {
-    m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_limit->setSingleShot(true);
+    connect(m_limit, &QTimer::timeout, this, [this] {
+        // Past its limit: killed, and reported as not ended by itself.
+        replaceProcess();
+        emit ended(false);
+    });
+    replaceProcess();
+}
+
+void ToolRun::replaceProcess()
+{
+    // The run still going is killed and left to end in the background.
+    ChildProcess::killAndRelease(m_process);
+    m_process = new ChildProcess(this);
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
     connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             [this](int, QProcess::ExitStatus status) {
                 if (m_limit->isActive())
@@ -19,17 +31,11 @@ ToolRun::ToolRun(QObject *parent)
         if (error == QProcess::FailedToStart && m_limit->isActive())
             finish(false);
     });
-    connect(m_limit, &QTimer::timeout, this, [this] {
-        // Past its limit: killed, and reported as not ended by itself.
-        ChildProcess::killAndReap(m_process, m_limitMs);
-        emit ended(false);
-    });
 }
 
 ToolRun::~ToolRun()
 {
-    m_process->disconnect(this);
-    ChildProcess::killAndReap(m_process, m_limitMs);
+    ChildProcess::killAndRelease(m_process);
 }
 
 void ToolRun::start(const QStringList &words, int limitMs)
@@ -47,7 +53,8 @@ bool ToolRun::isRunning() const
 void ToolRun::abandon()
 {
     m_limit->stop();
-    ChildProcess::killAndReap(m_process, m_limitMs);
+    if (m_process->state() != QProcess::NotRunning)
+        replaceProcess();
 }
 
 QByteArray ToolRun::takeOutput()

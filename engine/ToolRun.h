@@ -35,8 +35,10 @@ signals:
 
 private:
     void finish(bool inTime);
+    // A new process object for the next run; the one before is let go.
+    void replaceProcess();
 
-    ChildProcess *m_process;
+    ChildProcess *m_process = nullptr;
     QTimer *m_limit;
     int m_limitMs = 30000;
 };

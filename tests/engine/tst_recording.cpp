@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace EngineTest;
@@ -33,6 +34,7 @@ private slots:
     void meterLeavesTheAudioAsItWas();
     void microphoneOfAnyName_data();
     void microphoneOfAnyName();
+    void blockedEventLoopLosesNothing();
 
 private:
     QString logText() const { return QString::fromUtf8(readFile(m_appDir->path() + "/log.txt")); }
@@ -390,6 +392,27 @@ void tst_Recording::microphoneOfAnyName()
                                "\" -af ebur128=framelog=info -ab 128k"));
     // Nothing of the name was ever run.
     QVERIFY(!QFile::exists("/tmp/pwned"));
+}
+
+void tst_Recording::blockedEventLoopLosesNothing()
+{
+    // The tool prints ten lines a second whether anybody reads them or not.
+    // While the event loop is held up for a minute nothing of it is read;
+    // the capture must go on all the same.
+    RecordAudioCore engine(nullptr);
+    engine.segmentDir = m_folder;
+    engine.audioSource = SystemSound;
+    QVERIFY(EngineSteps::start(engine));
+    QElapsedTimer recorded;
+    recorded.start();
+    QThread::sleep(60);
+    QVERIFY(EngineSteps::stop(engine, m_folder + "out.mp3"));
+    const double seconds = recorded.elapsed() / 1000.0;
+    QCOMPARE(engine.lastOutcome(), SegmentJoiner::Written);
+    const double duration = probe(engine.writtenPath()).duration;
+    qInfo("%.2f s recorded, %.2f s in the file", seconds, duration);
+    QVERIFY2(duration > seconds - 1.5 && duration < seconds + 1.5, qPrintable(QString::number(duration)));
+    QVERIFY(toneContent(engine.writtenPath()).share440 > 0.8);
 }
 
 QTEST_GUILESS_MAIN(tst_Recording)
