@@ -208,8 +208,9 @@ void tst_Recording::captureThatCannotRecordIsReported_data()
 
     const QString mic = " -f dshow -i audio=\"Microphone (USB Audio)\"";
     // With the sound server out of reach no device can be opened, and the
-    // listing shows no microphone.
-    QTest::newRow("microphone never found: no input") << 1 << false << "ffmpeg.exe -y -ab 128k";
+    // listing shows no microphone: no capture is started without an input,
+    // the listing has said why (command empty).
+    QTest::newRow("microphone never found: no input") << 1 << false << "";
     QTest::newRow("microphone found before, now gone")
         << 1 << true << "ffmpeg.exe -y" + mic + " -af ebur128=framelog=info -ab 128k";
     QTest::newRow("system sound unavailable")
@@ -242,8 +243,12 @@ void tst_Recording::captureThatCannotRecordIsReported()
 
     QVERIFY(reported);
     QCOMPARE(failed.count(), 1);
-    QVERIFY(!failed.at(0).at(0).toString().isEmpty());
-    QVERIFY(logText().contains(" start record: " + command + " \"" + m_folder + "0.mp3\"\n"));
+    // Every way, the cause is the missing sound server.
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("声音服务没有运行。"));
+    if (command.isEmpty())
+        QVERIFY(!logText().contains(" start record: "));
+    else
+        QVERIFY(logText().contains(" start record: " + command + " \"" + m_folder + "0.mp3\"\n"));
     QVERIFY(!QFile::exists(m_folder + "0.mp3"));
     QVERIFY(EngineSteps::stop(engine, m_folder + "18_00_00.mp3"));
     QVERIFY(engine.writtenPath().isEmpty());
