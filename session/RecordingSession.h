@@ -76,6 +76,10 @@ public:
     // bitRate kbit/s; a folder whose free space cannot be read has room.
     static bool hasRoomFor(const QString &saveFolder, int bitRate, int seconds = 600);
 
+    // Why nothing can be recorded in saveFolder, which ends with a separator:
+    // it is a file, it does not exist, or it cannot be written.
+    static QString saveFolderProblem(const QString &saveFolder);
+
     // The folder of the running recording's segments (ending with a
     // separator); empty when none runs.
     QString segmentFolder() const;
@@ -105,7 +109,8 @@ signals:
     // The saving takes longer than half a second (true), and is done (false).
     void savingChanged(bool saving);
     // The recording is over. reason: a sentence for the user, empty when
-    // saved normally. lengthMs: the recorded time.
+    // saved normally. lengthMs: the audio the written file holds (the
+    // counted time when no file was written).
     // A new measurement of a recorded source (an AudioSource): its momentary
     // loudness in LUFS, about ten times a second while a capture runs.
     void levelChanged(int source, double loudness);
