@@ -272,7 +272,9 @@ void RecordAudioCore::beginFirstSegment()
     m_meteredSources = meteredSources(audioSource, m_micDeviceName);
     if (m_meteredSources.isEmpty() && !m_listingFailure.isEmpty()) {
         // No device to capture, and the listing has said why: the tool
-        // would only say that its command has no input.
+        // would only say that its command has no input. Segment 0 is
+        // named, as for any capture that could not start, and holds nothing.
+        m_segmentFiles.append(segmentDir + QString::number(m_segmentIndex) + QStringLiteral(".mp3"));
         m_phase = Phase::Idle;
         reportCaptureFailure(m_listingFailure);
         return;
