@@ -113,6 +113,19 @@ private:
         return found;
     }
 
+    // The stored length is whole seconds of the audio the file holds (the
+    // clock the test moves is not the audio's length).
+    void checkStoredLength(const QString &file)
+    {
+        const QStringList parts =
+            catalogueEntry(file).value("audioLength").toString().split(QLatin1Char(':'));
+        QCOMPARE(parts.size(), 3);
+        const int stored = parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt();
+        const double decoded = EngineTest::probe(file).duration;
+        QVERIFY2(decoded > 0 && stored <= decoded + 0.2 && stored > decoded - 1.0,
+                 qPrintable(QStringLiteral("stored %1 s, decoded %2 s").arg(stored).arg(decoded)));
+    }
+
 private slots:
     void cleanup()
     {
@@ -179,7 +192,7 @@ private slots:
         }
         w.slot_EndRecordSound();
         QVERIFY(untilIdle(w));
-        QCOMPARE(catalogueEntry(engineOf(w)->writtenPath()).value("audioLength").toString(), shown);
+        checkStoredLength(engineOf(w)->writtenPath());
         // The row's date is the start, with or without pauses, whatever the
         // clock did after it; the folder is the one the file was saved in.
         QCOMPARE(catalogueEntry(engineOf(w)->writtenPath()).value("date").toString(),
@@ -333,7 +346,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(w.currentSaveFolder() + QStringLiteral("0.mp3")));
         QCOMPARE(QDir(w.currentSaveFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList());
-        QCOMPARE(catalogueEntry(file).value("audioLength").toString(), QStringLiteral("00:00:02"));
+        checkStoredLength(file);
     }
 
     void removedSaveFolderIsCreatedAgain()
@@ -370,8 +383,10 @@ private slots:
     {
         QTest::addColumn<QString>("spoil");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("folder replaced by a file") << "file"
-                                                   << "保存文件夹不存在。";
+        // %1: the save folder as shown to the user.
+        QTest::newRow("folder replaced by a file")
+            << "file"
+            << "保存位置 %1 是一个文件，不是文件夹，请选择别的保存文件夹。";
         QTest::newRow("tool missing") << "tool"
                                       << "找不到录音程序 ffmpeg.exe，请重新安装本软件。";
     }
@@ -405,6 +420,8 @@ private slots:
         QVERIFY(topLevel<VoiceList>()->isHidden());
         QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("labelTipText1"))->text(),
                  QStringLiteral("录音无法开始"));
+        if (reason.contains(QLatin1String("%1")))
+            reason = reason.arg(QDir::toNativeSeparators(folder.chopped(1)));
         QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("labelTipText2"))->text(), reason);
         auto *ok = notice->findChild<QAbstractButton *>(QStringLiteral("btnOpera2"));
         QCOMPARE(ok->text(), QStringLiteral("确定"));
@@ -441,8 +458,7 @@ private slots:
         QVERIFY(untilIdle(w));
         QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("labelTipText1"))->text(),
                  QStringLiteral("录音已中断"));
-        QCOMPARE(catalogueEntry(engineOf(w)->writtenPath()).value("audioLength").toString(),
-                 QStringLiteral("00:00:04"));
+        checkStoredLength(engineOf(w)->writtenPath());
         QVERIFY(!engineOf(w)->writtenPath().isEmpty());
         QCOMPARE(QFileInfo(engineOf(w)->writtenPath()).absolutePath() + QLatin1Char('/'), folder);
         QVERIFY(QFileInfo(engineOf(w)->writtenPath()).size() > 0);
@@ -551,7 +567,7 @@ private slots:
         QVERIFY(untilIdle(w));
         const QString file = w.currentSaveFolder() + QStringLiteral("09_05_31.mp3");
         QVERIFY(EngineTest::toneContent(file).share880 > 0.5);
-        QCOMPARE(catalogueEntry(file).value("audioLength").toString(), QStringLiteral("00:00:03"));
+        checkStoredLength(file);
 
         // Still within the task's minutes: nothing starts again.
         advance(w, 60);
