@@ -35,6 +35,7 @@ private slots:
     void microphoneOfAnyName_data();
     void microphoneOfAnyName();
     void blockedEventLoopLosesNothing();
+    void defaultInputChangeKeepsTheMicrophone();
 
 private:
     QString logText() const { return QString::fromUtf8(readFile(m_appDir->path() + "/log.txt")); }
@@ -418,6 +419,33 @@ void tst_Recording::blockedEventLoopLosesNothing()
     qInfo("%.2f s recorded, %.2f s in the file", seconds, duration);
     QVERIFY2(duration > seconds - 1.5 && duration < seconds + 1.5, qPrintable(QString::number(duration)));
     QVERIFY(toneContent(engine.writtenPath()).share440 > 0.8);
+}
+
+void tst_Recording::defaultInputChangeKeepsTheMicrophone()
+{
+    // Another input made the default in mid-take: the sound server moves the
+    // capture's stream, the take keeps its microphone and goes on.
+    auto restore = qScopeGuard([] { pactl({"set-default-source", "usbmic"}); });
+    RecordAudioCore engine(nullptr);
+    QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
+    engine.segmentDir = m_folder;
+    engine.audioSource = Microphone;
+    QVERIFY(EngineSteps::start(engine));
+    QVERIFY(recordFor(m_folder + "0.mp3", 1500));
+    int rc = -1;
+    pactl({"set-default-source", "speakers.monitor"}, &rc);
+    QCOMPARE(rc, 0);
+    QTest::qWait(3000);
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(engine.isCaptureRunning());
+    QVERIFY(EngineSteps::stop(engine, m_folder + "20_00_00.mp3"));
+    QCOMPARE(engine.lastOutcome(), SegmentJoiner::Written);
+    QVERIFY(!logText().contains("audio device disconnected"));
+    const ToneContent tone = toneContent(engine.writtenPath());
+    const QString shares = QString("440 Hz: %1, 880 Hz: %2").arg(tone.share440).arg(tone.share880);
+    QVERIFY2(tone.share880 > 0.8 && tone.share440 < 0.05, qPrintable(shares));
+    QVERIFY2(probe(engine.writtenPath()).duration > 3.5,
+             qPrintable(QString::number(probe(engine.writtenPath()).duration)));
 }
 
 QTEST_GUILESS_MAIN(tst_Recording)
