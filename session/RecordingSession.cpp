@@ -130,6 +130,8 @@ void RecordingSession::start(int audioSource, int bitRate, const QString &saveFo
     m_pendingResume = false;
     m_starting = true;
     m_finishedRunsMs = 0;
+    m_endedSegments = 0;
+    m_endedSegmentsMs = 0;
     m_runStartMs = -1;
     m_lastShownSecond = -1;
     resetSilence();
@@ -345,6 +347,16 @@ void RecordingSession::onCaptureRunning()
 
 void RecordingSession::onCaptureEnded()
 {
+    // Every segment so far has ended: the count goes on from the audio they
+    // hold, which the clock only estimates (the tool records a little before
+    // it says so, and until it has ended).
+    const QStringList segments = m_engine->segmentFiles();
+    for (; m_endedSegments < segments.size(); ++m_endedSegments)
+        m_endedSegmentsMs += Mp3Frames::extent(segments.at(m_endedSegments)).durationMs;
+    if (m_runStartMs < 0 && m_finishedRunsMs != m_endedSegmentsMs) {
+        m_finishedRunsMs = m_endedSegmentsMs;
+        emit elapsedChanged(m_finishedRunsMs);
+    }
     setBusy(false);
     if (m_pendingResume) {
         m_pendingResume = false;

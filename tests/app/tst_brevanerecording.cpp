@@ -146,17 +146,19 @@ private slots:
         // set the system clock forward or back by N seconds (no time passes)
         // and tick; "+Nms" lets N milliseconds pass; "toggle" is the
         // start/pause control.
+        // shown: what the window shows at the end; empty where a segment
+        // has ended: its audio (decoded) and the clock's count of the
+        // running capture are shown then, within a second.
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("pause left out") << QStringList{"+10", "toggle", "+60", "toggle", "+5"} << "00:00:15";
+        QTest::newRow("pause left out") << QStringList{"+10", "toggle", "+60", "toggle", "+5"} << "";
         QTest::newRow("clock set back") << QStringList{"+10", "wall-3600", "+5"} << "00:00:15";
         QTest::newRow("clock set back at once") << QStringList{"wall-7200"} << "00:00:00";
         QTest::newRow("clock set forward") << QStringList{"+10", "wall+10800", "+2"} << "00:00:12";
         QTest::newRow("clock set forward while paused")
-            << QStringList{"+4", "toggle", "wall+3600", "toggle", "+3"} << "00:00:07";
+            << QStringList{"+4", "toggle", "wall+3600", "toggle", "+3"} << "";
         QTest::newRow("parts of seconds add up")
-            << QStringList{"+700ms", "toggle", "+5", "toggle", "+700ms", "toggle", "toggle", "+700ms"}
-            << "00:00:02";
+            << QStringList{"+700ms", "toggle", "+5", "toggle", "+700ms", "toggle", "toggle", "+700ms"} << "";
         QTest::newRow("past a day") << QStringList{"+90000"} << "25:00:00";
         QTest::newRow("stop in the first second") << QStringList{} << "00:00:00";
     }
@@ -171,24 +173,46 @@ private slots:
         w.slot_startRecordSound();
         QCOMPARE(w.currentRecordState(), Recording);
         QVERIFY(waitForAudio(mark));
+        // The clock's count of the running capture, and the segments ended.
+        qint64 runningMs = 0;
+        int ended = 0;
         for (const QString &step : steps) {
+            const bool recording = w.currentRecordState() == Recording;
             if (step == QLatin1String("toggle")) {
                 mark = progressMarks();
                 w.slot_startRecordSound();
                 QVERIFY(settle(w));
+                runningMs = 0;
                 if (w.currentRecordState() == Recording)
                     QVERIFY(waitForAudio(mark));
+                else
+                    ++ended;
             } else if (step.startsWith(QLatin1String("wall"))) {
                 advanceBy(w, step.mid(4).toLongLong(), 0);
             } else if (step.endsWith(QLatin1String("ms"))) {
                 advanceBy(w, 0, step.chopped(2).toLongLong());
+                runningMs += recording ? step.chopped(2).toLongLong() : 0;
             } else {
                 advance(w, step.toLongLong());
+                runningMs += recording ? step.toLongLong() * 1000 : 0;
             }
         }
-        if (!steps.isEmpty()) {
+        if (!shown.isEmpty()) {
             QCOMPARE(child<QLabel>(w, "labelTime")->text(), shown);
             QCOMPARE(floatTime(), shown);
+        } else if (!steps.isEmpty()) {
+            double endedSeconds = 0;
+            for (int i = 0; i < ended; ++i)
+                endedSeconds +=
+                    EngineTest::probe(sessionOf(w)->segmentFolder() + QStringLiteral("%1.mp3").arg(i))
+                        .duration;
+            const QStringList parts = child<QLabel>(w, "labelTime")->text().split(QLatin1Char(':'));
+            QCOMPARE(parts.size(), 3);
+            const int seconds = parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt();
+            const double expected = endedSeconds + runningMs / 1000.0;
+            QVERIFY2(endedSeconds > 0 && seconds > expected - 1.0 && seconds <= expected + 0.2,
+                     qPrintable(QStringLiteral("shown %1 s, expected %2 s").arg(seconds).arg(expected)));
+            QCOMPARE(floatTime(), child<QLabel>(w, "labelTime")->text());
         }
         w.slot_EndRecordSound();
         QVERIFY(untilIdle(w));

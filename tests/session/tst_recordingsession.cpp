@@ -211,34 +211,44 @@ private slots:
         QCOMPARE(m_session->engine()->bitRate, 256);
     }
 
-    // The running count leaves paused time out; the length reported and
-    // stored at the end is the audio of the written file (here the tones the
-    // scripted tool copies, 0.5 s, 0.75 s and 1 s), whatever the clock said.
+    // The running count leaves paused time out: it is the audio of the
+    // segments that have ended (the first endedSegments of the tones the
+    // scripted tool copies, 0.5 s, 0.75 s and 1 s) and the clock's count of
+    // the running capture. The length reported and stored at the end is the
+    // audio of the written file, whatever the clock said.
     void lengthCountsRunningCaptureOnly_data()
     {
         QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<qint64>("countedMs");
+        QTest::addColumn<int>("endedSegments");
+        QTest::addColumn<qint64>("runningMs");
         QTest::addColumn<QStringList>("tones");
-        QTest::newRow("no pause") << QStringList{"start", "+12400"} << qint64(12400) << QStringList{"tone_0"};
+        QTest::newRow("no pause") << QStringList{"start", "+12400"} << 0 << qint64(12400)
+                                  << QStringList{"tone_0"};
         QTest::newRow("paused time left out")
-            << QStringList{"start", "+4900", "pause", "+60000", "resume", "+5100"} << qint64(10000)
+            << QStringList{"start", "+4900", "pause", "+60000", "resume", "+5100"} << 1 << qint64(5100)
             << QStringList{"tone_0", "tone_1"};
         QTest::newRow("parts of seconds add up over many pauses")
             << QStringList{"start", "+700",   "pause", "resume", "+700",
                            "pause", "resume", "+700",  "pause",  "+9000"}
-            << qint64(2100) << QStringList{"tone_0", "tone_1", "tone_2"};
+            << 3 << qint64(0) << QStringList{"tone_0", "tone_1", "tone_2"};
         QTest::newRow("stopped while paused")
-            << QStringList{"start", "+3000", "pause", "+5000"} << qint64(3000) << QStringList{"tone_0"};
+            << QStringList{"start", "+3000", "pause", "+5000"} << 1 << qint64(0) << QStringList{"tone_0"};
     }
 
     void lengthCountsRunningCaptureOnly()
     {
         QFETCH(QStringList, steps);
-        QFETCH(qint64, countedMs);
+        QFETCH(int, endedSegments);
+        QFETCH(qint64, runningMs);
         QFETCH(QStringList, tones);
         QSignalSpy finished(m_session.data(), &RecordingSession::finished);
         play(steps);
-        QCOMPARE(m_session->elapsedMs(), countedMs);
+        double endedSeconds = 0;
+        for (int i = 0; i < endedSegments; ++i)
+            endedSeconds +=
+                probe(m_toolDir->path() + QLatin1Char('/') + tones.at(i) + QStringLiteral(".mp3")).duration;
+        const qint64 counted = m_session->elapsedMs();
+        QVERIFY2(qAbs(counted - runningMs - endedSeconds * 1000) < 150, qPrintable(QString::number(counted)));
         play({"stop"});
         QCOMPARE(finished.count(), 1);
         const QString path = finished.at(0).at(1).toString();
