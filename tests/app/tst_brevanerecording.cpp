@@ -4,6 +4,7 @@
 #include "Brevane.h"
 #include "BrevaneProbe.h"
 #include "Clock.h"
+#include "FileModesHonoured.h"
 #include "FloatWidget.h"
 #include "Platform.h"
 #include "QToolTipWidget.h"
@@ -411,6 +412,8 @@ private slots:
         QTest::newRow("folder replaced by a file")
             << "file"
             << "保存位置 %1 是一个文件，不是文件夹，请选择别的保存文件夹。";
+        QTest::newRow("folder made read-only") << "read-only"
+                                               << "保存文件夹 %1 无法写入，请选择别的保存文件夹。";
         QTest::newRow("tool missing") << "tool"
                                       << "找不到录音程序 ffmpeg.exe，请重新安装本软件。";
     }
@@ -425,15 +428,21 @@ private slots:
         const QString folder = w.currentSaveFolder();
         QScopedPointer<QTemporaryDir> emptyDir;
         QScopedPointer<EngineTest::PathGuard> path;
+        QScopedPointer<FileModesHonoured> honoured;
         if (spoil == QLatin1String("file")) {
             QVERIFY(QDir(folder).removeRecursively());
             QFile blocker(folder.chopped(1));
             QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else if (spoil == QLatin1String("read-only")) {
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            honoured.reset(new FileModesHonoured);
+            QVERIFY(honoured->isOk());
         } else {
             emptyDir.reset(new QTemporaryDir);
             path.reset(new EngineTest::PathGuard(emptyDir->path()));
         }
         w.slot_startRecordSound();
+        honoured.reset();
         QToolTipWidget *notice = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((notice = topLevel<QToolTipWidget>(true)), 20000);
 
