@@ -152,6 +152,20 @@ QString RecordingSession::saveFolderProblem(const QString &saveFolder)
     return tr("保存文件夹 %1 无法写入，请选择别的保存文件夹。").arg(shown);
 }
 
+QString RecordingSession::movedRecordingFolder(const QString &saveFolder, const QString &name)
+{
+    // A save folder renamed in place: the recording's folder is in one of
+    // the folders beside where it was.
+    const QDir around = QFileInfo(saveFolder).dir();
+    const QStringList siblings = around.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &sibling : siblings) {
+        const QString candidate = around.filePath(sibling) + QLatin1Char('/') + name;
+        if (QFileInfo(candidate).isDir())
+            return candidate;
+    }
+    return QString();
+}
+
 void RecordingSession::pause()
 {
     if (m_state != Recording || m_stopping)
@@ -422,9 +436,11 @@ void RecordingSession::onRecordingFinished()
     QString reason;
     if (folderGone) {
         result = SaveFailed;
-        reason = tr("保存文件夹在录音时被移动、改名或删除了，录音无法保存到原来的位置。"
-                    "已录下的声音留在被移走的文件夹中（隐藏文件夹 %1）。")
-                     .arg(folderName);
+        reason = tr("保存文件夹在录音时被移动、改名或删除了，录音无法保存到原来的位置。");
+        const QString movedTo = movedRecordingFolder(QFileInfo(m_outputPath).absolutePath(), folderName);
+        reason += movedTo.isEmpty()
+                      ? tr("已录下的声音留在被移走的文件夹中（隐藏文件夹 %1）。").arg(folderName)
+                      : tr("已录下的声音留在 %1 中。").arg(Platform::toNativeSeparators(movedTo));
     } else if (!m_failure.isEmpty()) {
         if (outcome == SegmentJoiner::Written) {
             result = Interrupted;

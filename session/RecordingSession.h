@@ -82,6 +82,10 @@ public:
     // it is a file, it does not exist, or it cannot be written.
     static QString saveFolderProblem(const QString &saveFolder);
 
+    // Where the recording folder name went when its save folder (without
+    // separator) was renamed in place; empty when it is not beside it.
+    static QString movedRecordingFolder(const QString &saveFolder, const QString &name);
+
     // The folder of the running recording's segments (ending with a
     // separator); empty when none runs.
     QString segmentFolder() const;

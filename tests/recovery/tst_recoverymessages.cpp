@@ -242,6 +242,8 @@ private slots:
         const QStringList folders =
             QDir(moved).entryList({QStringLiteral(".quellin-*")}, QDir::Dirs | QDir::Hidden);
         QCOMPARE(folders.size(), 1);
+        QVERIFY2(text.contains(Platform::toNativeSeparators(moved + QLatin1Char('/') + folders.first())),
+                 qPrintable(text));
         const QString segment = moved + QLatin1Char('/') + folders.first() + QStringLiteral("/0.mp3");
         QVERIFY2(EngineTest::probe(segment).duration > 1.5, qPrintable(segment));
         QVERIFY(EngineTest::toneContent(segment).share440 > 0.8);

@@ -461,7 +461,9 @@ private slots:
         const QStringList folders =
             QDir(moved).entryList({QStringLiteral(".quellin-*")}, QDir::Dirs | QDir::Hidden);
         QCOMPARE(folders.size(), 1);
-        QVERIFY2(reason.contains(folders.first()), qPrintable(reason));
+        // The user is told where it is.
+        QVERIFY2(reason.contains(QDir::toNativeSeparators(moved + QLatin1Char('/') + folders.first())),
+                 qPrintable(reason));
         const QString segment = moved + QLatin1Char('/') + folders.first() + QStringLiteral("/0.mp3");
         QCOMPARE(packetHashes(segment), packetHashes(m_toolDir->path() + "/tone_0.mp3"));
     }
