@@ -8,6 +8,7 @@
 #include "RecordAudioCore.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -404,20 +405,33 @@ void tst_Recording::blockedEventLoopLosesNothing()
 {
     // The tool prints ten lines a second whether anybody reads them or not.
     // While the event loop is held up for a minute nothing of it is read;
-    // the capture must go on all the same.
+    // the capture must go on all the same. Beside it runs a capture of the
+    // same source whose output goes nowhere: what the sound server itself
+    // drops (PipeWire does, on a busy machine) is missing from both.
     RecordAudioCore engine(nullptr);
     engine.segmentDir = m_folder;
     engine.audioSource = SystemSound;
-    QVERIFY(EngineSteps::start(engine));
-    QElapsedTimer recorded;
-    recorded.start();
+    QProcess reference;
+    reference.setProcessChannelMode(QProcess::MergedChannels);
+    reference.setStandardOutputFile(QProcess::nullDevice());
+    const QString referenceFile = m_folder + "reference.mp3";
+    QVERIFY(EngineSteps::untilRunning(engine, [&] {
+        engine.startRecord();
+        reference.start(
+            QStringLiteral(QUELLIN_PROGRAM_DIR "/ffmpeg.exe"),
+            {"-y", "-f", "dshow", "-i", "audio=virtual-audio-capturer", "-ab", "128k", referenceFile});
+    }));
+    QVERIFY(reference.waitForStarted(10000));
     QThread::sleep(60);
+    reference.write("q");
     QVERIFY(EngineSteps::stop(engine, m_folder + "out.mp3"));
-    const double seconds = recorded.elapsed() / 1000.0;
+    QVERIFY(reference.waitForFinished(30000));
     QCOMPARE(engine.lastOutcome(), SegmentJoiner::Written);
     const double duration = probe(engine.writtenPath()).duration;
-    qInfo("%.2f s recorded, %.2f s in the file", seconds, duration);
-    QVERIFY2(duration > seconds - 1.5 && duration < seconds + 1.5, qPrintable(QString::number(duration)));
+    const double expected = probe(referenceFile).duration;
+    qInfo("%.2f s in the file, %.2f s in the reference", duration, expected);
+    QVERIFY2(expected > 50, qPrintable(QString::number(expected)));
+    QVERIFY2(duration > expected - 1.5 && duration < expected + 1.5, qPrintable(QString::number(duration)));
     QVERIFY(toneContent(engine.writtenPath()).share440 > 0.8);
 }
 
