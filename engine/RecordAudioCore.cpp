@@ -7,6 +7,7 @@
 #include "ToolCommand.h"
 #include "ToolRun.h"
 
+#include <QDir>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -21,32 +22,60 @@ const int OutputTailChars = 4096;
 // level whatever its default.
 const QString Meter = QStringLiteral("ebur128=framelog=info");
 const QString Mix = QStringLiteral("amix=inputs=2:duration=first:dropout_transition=2");
+// How often the output file of a running capture is read.
+constexpr int OutputPollMs = 100;
 } // namespace
 
 RecordAudioCore::RecordAudioCore(QObject *parent)
-    : QObject(parent), m_captureProcess(new ChildProcess(this)), m_listing(new ToolRun(this)),
-      m_captureLimit(new QTimer(this))
+    : QObject(parent), m_listing(new ToolRun(this)), m_captureLimit(new QTimer(this)),
+      m_outputDir(QDir::tempPath() + QStringLiteral("/quellin-capture-XXXXXX")),
+      m_outputPoll(new QTimer(this))
 {
+    m_outputPoll->setInterval(OutputPollMs);
+    connect(m_outputPoll, &QTimer::timeout, this, &RecordAudioCore::onProcessOutput);
     m_captureLimit->setSingleShot(true);
     connect(m_captureLimit, &QTimer::timeout, this, &RecordAudioCore::onCaptureLimit);
     // A listing ends with status 1 when it worked; one that hangs is given up.
     connect(m_listing, &ToolRun::ended, this, &RecordAudioCore::onListingEnded);
     connect(&m_joiner, &SegmentJoiner::finished, this, &RecordAudioCore::onJoinerFinished);
-    m_captureProcess->setProcessChannelMode(QProcess::MergedChannels);
-    connect(m_captureProcess, &QProcess::started, this, &RecordAudioCore::onCaptureStarted);
-    connect(m_captureProcess, &QProcess::readyReadStandardError, this, &RecordAudioCore::onProcessOutput);
-    connect(m_captureProcess, &QProcess::readyReadStandardOutput, this, &RecordAudioCore::onProcessOutput);
-    connect(m_captureProcess, &QProcess::errorOccurred, this, &RecordAudioCore::onCaptureError);
-    connect(m_captureProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            &RecordAudioCore::onCaptureFinished);
 }
 
 RecordAudioCore::~RecordAudioCore()
 {
     m_captureExpected = false;
-    m_captureProcess->disconnect(this);
     m_listing->disconnect(this);
-    ChildProcess::killAndReap(m_captureProcess, m_waitLimitMs);
+    releaseCaptureProcess();
+}
+
+void RecordAudioCore::prepareCaptureProcess()
+{
+    releaseCaptureProcess();
+    m_captureProcess = new ChildProcess(this);
+    m_captureProcess->setProcessChannelMode(QProcess::MergedChannels);
+    connect(m_captureProcess, &QProcess::started, this, &RecordAudioCore::onCaptureStarted);
+    connect(m_captureProcess, &QProcess::errorOccurred, this, &RecordAudioCore::onCaptureError);
+    connect(m_captureProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &RecordAudioCore::onCaptureFinished);
+    m_outputFile.close();
+    if (m_outputDir.isValid()) {
+        m_outputFile.setFileName(m_outputDir.filePath(QStringLiteral("capture.log")));
+        if (m_outputFile.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)) {
+            // Both channels go to the file (merged), which never blocks the tool.
+            m_captureProcess->setStandardOutputFile(m_outputFile.fileName(), QIODevice::Append);
+            m_outputPoll->start();
+            return;
+        }
+        writeLog(logTimestamp() + QStringLiteral("cannot write the capture's output file: ") +
+                 m_outputFile.errorString());
+    }
+    connect(m_captureProcess, &QProcess::readyReadStandardOutput, this, &RecordAudioCore::onProcessOutput);
+}
+
+void RecordAudioCore::releaseCaptureProcess()
+{
+    m_outputPoll->stop();
+    ChildProcess::killAndRelease(m_captureProcess);
+    m_captureProcess = nullptr;
 }
 
 const QString &RecordAudioCore::micDeviceName() const
@@ -66,7 +95,7 @@ int RecordAudioCore::segmentIndex() const
 
 bool RecordAudioCore::isCapturing() const
 {
-    return m_captureProcess->state() != QProcess::NotRunning;
+    return m_captureProcess && m_captureProcess->state() != QProcess::NotRunning;
 }
 
 bool RecordAudioCore::hasRecordedAudio() const
@@ -202,6 +231,7 @@ void RecordAudioCore::onListingEnded(bool answered)
 {
     const QString text = QString::fromUtf8(m_listing->takeOutput());
     pickMicrophone(answered ? text : QString(), m_micDeviceName);
+    m_listingFailure = ToolCommand::soundServerMissing(text) ? ToolCommand::failureReason(text) : QString();
     emit devicesListed();
     if (m_phase == Phase::Listing)
         beginFirstSegment();
@@ -240,6 +270,15 @@ void RecordAudioCore::beginFirstSegment()
     m_baseCommand = composeCaptureCommand(audioSource, m_micDeviceName, bitRate);
     m_baseArguments = composeCaptureArguments(audioSource, m_micDeviceName, bitRate);
     m_meteredSources = meteredSources(audioSource, m_micDeviceName);
+    if (m_meteredSources.isEmpty() && !m_listingFailure.isEmpty()) {
+        // No device to capture, and the listing has said why: the tool
+        // would only say that its command has no input. Segment 0 is
+        // named, as for any capture that could not start, and holds nothing.
+        m_segmentFiles.append(segmentDir + QString::number(m_segmentIndex) + QStringLiteral(".mp3"));
+        m_phase = Phase::Idle;
+        reportCaptureFailure(m_listingFailure);
+        return;
+    }
     startSegment(segmentDir + QString::number(m_segmentIndex) + QStringLiteral(".mp3"),
                  QStringLiteral("start record: "));
 }
@@ -263,13 +302,14 @@ void RecordAudioCore::startSegment(const QString &segmentPath, const QString &lo
     m_captureExpected = true;
     m_phase = Phase::Starting;
     m_captureLimit->start(m_waitLimitMs);
+    prepareCaptureProcess();
     ToolCommand::start(m_captureProcess, QStringList(m_baseArguments) << segmentPath);
 }
 
 void RecordAudioCore::endCapture()
 {
     m_captureExpected = false;
-    if (m_captureProcess->state() == QProcess::NotRunning) {
+    if (!isCapturing()) {
         m_captureLimit->stop();
         onCaptureEnded(false);
         return;
@@ -353,16 +393,21 @@ void RecordAudioCore::killProcess()
     m_stopPending = false;
     m_captureLimit->stop();
     m_listing->abandon();
-    ChildProcess::killAndReap(m_captureProcess, m_waitLimitMs);
+    releaseCaptureProcess();
     m_phase = Phase::Idle;
 }
 
 void RecordAudioCore::onProcessOutput()
 {
-    // Standard error is merged into standard output.
+    // Standard error is merged into standard output, which is the output
+    // file or else the pipe.
+    QByteArray chunk;
+    if (m_outputFile.isOpen())
+        chunk = m_outputFile.readAll();
+    else if (m_captureProcess)
+        chunk = m_captureProcess->readAllStandardOutput();
     QList<CaptureOutputReader::Measurement> measurements;
-    const QString outText =
-        QString::fromUtf8(m_outputReader.read(m_captureProcess->readAllStandardOutput(), measurements));
+    const QString outText = QString::fromUtf8(m_outputReader.read(chunk, measurements));
     // The measurements are not logged: ten lines a second would flood the log.
     if (!outText.isEmpty())
         writeLog(outText);
@@ -406,7 +451,8 @@ void RecordAudioCore::onCaptureLimit()
         m_captureStoppedAnswering = true;
         writeLog(logTimestamp() +
                  QStringLiteral("capture did not start within %1 ms, killed").arg(m_waitLimitMs));
-        ChildProcess::killAndReap(m_captureProcess, m_waitLimitMs);
+        flushProcessOutput();
+        releaseCaptureProcess();
         m_phase = Phase::Idle;
         reportCaptureFailure(tr("录音程序没有响应，已被强制结束。"));
         return;
@@ -417,8 +463,11 @@ void RecordAudioCore::onCaptureLimit()
         m_captureStoppedAnswering = true;
         writeLog(logTimestamp() +
                  QStringLiteral("capture did not end within %1 ms, killed").arg(m_waitLimitMs));
-        ChildProcess::killAndReap(m_captureProcess, m_waitLimitMs);
-        // The kill's own finished() came while the phase was still Ending.
+        // Killed and left to end in the background: the next segment runs
+        // in a new process object.
+        flushProcessOutput();
+        releaseCaptureProcess();
+        onCaptureEnded(false);
     }
 }
 
@@ -436,11 +485,13 @@ void RecordAudioCore::onCaptureError(QProcess::ProcessError error)
     m_captureExpected = false;
     m_phase = Phase::Idle;
     writeLog(logTimestamp() + QStringLiteral("cannot start ffmpeg.exe: ") + m_captureProcess->errorString());
+    m_outputPoll->stop();
     reportCaptureFailure(tr("找不到录音程序 ffmpeg.exe，请重新安装本软件。"));
 }
 
 void RecordAudioCore::onCaptureFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
+    m_outputPoll->stop();
     flushProcessOutput();
     if (m_phase == Phase::Ending) {
         const bool inTime = m_captureLimit->isActive();

@@ -4,11 +4,13 @@
 #include "CaptureOutputReader.h"
 #include "SegmentJoiner.h"
 
+#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 class ChildProcess;
 class QTimer;
@@ -23,6 +25,11 @@ class ToolRun;
 // are driven by their signals and a timer holding the wait limit for each
 // step, and the outcome comes by signal. A request that makes no sense in
 // the present step (a pause while a capture ends) is ignored.
+//
+// A capture prints about ten lines a second. They go to a file of the
+// engine's own, read a few times a second, never to a pipe: a pipe that
+// nobody empties (the program busy, or stopped as a whole) would fill and
+// hold the tool still, and the sound of that time would be lost.
 class RecordAudioCore : public QObject
 {
     Q_OBJECT
@@ -149,13 +156,20 @@ private:
     // process object.
     void endCapture();
 
+    // A new process object for the next capture, its output going to the
+    // output file when there is one; the one before is let go.
+    void prepareCaptureProcess();
+    // Lets go of the capture's process, killing it if it still runs.
+    void releaseCaptureProcess();
     void onCaptureError(QProcess::ProcessError error);
     void onCaptureFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void reportCaptureFailure(const QString &reason);
 
     QString m_micDeviceName;
+    // Why the last listing found no device at all, when it said so.
+    QString m_listingFailure;
     int m_segmentIndex = 0;
-    ChildProcess *m_captureProcess;
+    ChildProcess *m_captureProcess = nullptr;
     ToolRun *m_listing;
     QTimer *m_captureLimit;
     Phase m_phase = Phase::Idle;
@@ -178,6 +192,11 @@ private:
     // The end of what the running capture printed, kept for the failure reason.
     QString m_captureOutputTail;
     CaptureOutputReader m_outputReader;
+    // Where the running capture prints, and the reading end of it; without
+    // a folder for it the output comes through a pipe.
+    QTemporaryDir m_outputDir;
+    QFile m_outputFile;
+    QTimer *m_outputPoll;
     // The sources of the running capture's measuring filters, in filter order.
     QList<int> m_meteredSources;
 };

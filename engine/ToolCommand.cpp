@@ -55,3 +55,9 @@ QString ToolCommand::failureReason(const QString &output)
     }
     return QString();
 }
+
+bool ToolCommand::soundServerMissing(const QString &output)
+{
+    return output.contains(QLatin1String("pa_context_connect")) ||
+           output.contains(QLatin1String("Connection refused"));
+}

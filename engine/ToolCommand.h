@@ -27,4 +27,6 @@ public:
     // A short sentence a user can act on, for what the tool printed before it
     // ended on its own; empty when the output names no known cause.
     static QString failureReason(const QString &output);
+    // Whether the tool said that it could not reach the sound server.
+    static bool soundServerMissing(const QString &output);
 };

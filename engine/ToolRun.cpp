@@ -5,11 +5,32 @@
 
 #include <QTimer>
 
-ToolRun::ToolRun(QObject *parent)
-    : QObject(parent), m_process(new ChildProcess(this)), m_limit(new QTimer(this))
+ToolRun::ToolRun(QObject *parent) : QObject(parent), m_limit(new QTimer(this))
 {
-    m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_limit->setSingleShot(true);
+    connect(m_limit, &QTimer::timeout, this, [this] {
+        // Past its limit. A run that did end by itself while this program
+        // was stopped has its end waiting in the event loop beside the limit:
+        // it is given a moment to be told by its normal exit before the run
+        // counts as not ended by itself, is killed and let go.
+        m_expired = true;
+        QTimer::singleShot(ExpiryGraceMs, this, [this, process = m_process] {
+            if (!m_expired || process != m_process)
+                return;
+            m_expired = false;
+            replaceProcess();
+            emit ended(false);
+        });
+    });
+    replaceProcess();
+}
+
+void ToolRun::replaceProcess()
+{
+    // The run still going is killed and left to end in the background.
+    ChildProcess::killAndRelease(m_process);
+    m_process = new ChildProcess(this);
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
     connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             [this](int, QProcess::ExitStatus status) {
                 if (m_limit->isActive() || m_expired)
@@ -19,43 +40,30 @@ ToolRun::ToolRun(QObject *parent)
         if (error == QProcess::FailedToStart && m_limit->isActive())
             finish(false);
     });
-    connect(m_limit, &QTimer::timeout, this, [this] {
-        // Past its limit: killed, and reported as not ended by itself. A run
-        // that did end by itself before the kill (this program was stopped
-        // while it ran, and the limit and the end come together) is told by
-        // its normal exit, reported while it is reaped.
-        m_expired = true;
-        ChildProcess::killAndReap(m_process, m_limitMs);
-        if (m_expired) {
-            m_expired = false;
-            emit ended(false);
-        }
-    });
 }
 
 ToolRun::~ToolRun()
 {
-    m_process->disconnect(this);
-    ChildProcess::killAndReap(m_process, m_limitMs);
+    ChildProcess::killAndRelease(m_process);
 }
 
 void ToolRun::start(const QStringList &words, int limitMs)
 {
-    m_limitMs = limitMs;
     m_limit->start(limitMs);
     ToolCommand::start(m_process, words);
 }
 
 bool ToolRun::isRunning() const
 {
-    return m_limit->isActive();
+    return m_limit->isActive() || m_expired;
 }
 
 void ToolRun::abandon()
 {
     m_limit->stop();
     m_expired = false;
-    ChildProcess::killAndReap(m_process, m_limitMs);
+    if (m_process->state() != QProcess::NotRunning)
+        replaceProcess();
 }
 
 QByteArray ToolRun::takeOutput()

@@ -39,10 +39,13 @@ signals:
 
 private:
     void finish(bool inTime);
+    // A new process object for the next run; the one before is let go.
+    void replaceProcess();
 
-    ChildProcess *m_process;
+    ChildProcess *m_process = nullptr;
     QTimer *m_limit;
-    int m_limitMs = 30000;
     // The limit passed and the run is being ended.
     bool m_expired = false;
+    // How long a run past its limit may still be told as ended by itself.
+    static constexpr int ExpiryGraceMs = 100;
 };

@@ -6,12 +6,29 @@
 
 ChildProcess::ChildProcess(QObject *parent) : QProcess(parent) {}
 
-void ChildProcess::killAndReap(QProcess *process, int waitLimitMs)
+ChildProcess::~ChildProcess()
 {
-    if (process->state() == QProcess::NotRunning)
+    if (state() == QProcess::NotRunning)
         return;
+    // QProcess would wait for the end here; a killed process is reaped by
+    // the system instead, without holding up the caller.
+    kill();
+    setProcessState(QProcess::NotRunning);
+}
+
+void ChildProcess::killAndRelease(QProcess *process)
+{
+    if (!process)
+        return;
+    process->disconnect();
+    process->setParent(nullptr);
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+            &QObject::deleteLater);
     process->kill();
-    process->waitForFinished(waitLimitMs);
 }
 
 void ChildProcess::setupChildProcess()

@@ -12,10 +12,15 @@ class ChildProcess : public QProcess
 
 public:
     explicit ChildProcess(QObject *parent = nullptr);
+    // A process still running is killed and not waited for.
+    ~ChildProcess() override;
 
-    // Kills the process if it still runs and reaps it, waiting at most
-    // waitLimitMs, so that the object can start the next program.
-    static void killAndReap(QProcess *process, int waitLimitMs);
+    // Kills the process if it still runs, without waiting for it, and lets
+    // go of the object: it leaves its parent, tells its receivers nothing
+    // more, and deletes itself once the process has been reaped (its own
+    // finished signal, through the event loop). The caller drops the pointer
+    // and runs its next program in a new object.
+    static void killAndRelease(QProcess *process);
 
 protected:
     void setupChildProcess() override;

@@ -3,6 +3,7 @@
 #include "AudioSource.h"
 #include "Clock.h"
 #include "EngineLog.h"
+#include "Mp3Frames.h"
 #include "Platform.h"
 #include "RecordAudioCore.h"
 #include "RecordingCatalogue.h"
@@ -106,13 +107,21 @@ void RecordingSession::start(int audioSource, int bitRate, const QString &saveFo
     note.bitRate = bitRate;
     note.audioSource = audioSource;
     note.finalName = fileName;
-    // A folder that cannot be made is said by the capture, which cannot
-    // write there either.
-    m_engine->segmentDir =
-        m_folder->create(saveFolder, note)
-            ? m_folder->path()
-            : saveFolder + RecordingFolder::folderName(started, QCoreApplication::applicationPid()) +
-                  QLatin1Char('/');
+    if (!m_folder->create(saveFolder, note)) {
+        // Nothing can be recorded there: said as it is, without a capture.
+        const QString reason = saveFolderProblem(saveFolder);
+        writeLog(logTimestamp() + QStringLiteral("cannot make the recording's folder in ") + saveFolder);
+        setBusy(true);
+        setState(Recording);
+        emit elapsedChanged(0);
+        QTimer::singleShot(0, this, [this, reason] {
+            setBusy(false);
+            setState(Idle);
+            emit finished(NotStarted, QString(), reason, 0);
+        });
+        return;
+    }
+    m_engine->segmentDir = m_folder->path();
     m_engine->bitRate = bitRate;
     m_engine->audioSource = audioSource;
     m_failure.clear();
@@ -121,6 +130,8 @@ void RecordingSession::start(int audioSource, int bitRate, const QString &saveFo
     m_pendingResume = false;
     m_starting = true;
     m_finishedRunsMs = 0;
+    m_endedSegments = 0;
+    m_endedSegmentsMs = 0;
     m_runStartMs = -1;
     m_lastShownSecond = -1;
     resetSilence();
@@ -128,6 +139,31 @@ void RecordingSession::start(int audioSource, int bitRate, const QString &saveFo
     setState(Recording);
     emit elapsedChanged(0);
     m_engine->startRecord();
+}
+
+QString RecordingSession::saveFolderProblem(const QString &saveFolder)
+{
+    const QFileInfo folder(saveFolder.endsWith(QLatin1Char('/')) ? saveFolder.chopped(1) : saveFolder);
+    const QString shown = Platform::toNativeSeparators(folder.filePath());
+    if (folder.exists() && !folder.isDir())
+        return tr("保存位置 %1 是一个文件，不是文件夹，请选择别的保存文件夹。").arg(shown);
+    if (!folder.exists())
+        return tr("保存文件夹 %1 不存在。").arg(shown);
+    return tr("保存文件夹 %1 无法写入，请选择别的保存文件夹。").arg(shown);
+}
+
+QString RecordingSession::movedRecordingFolder(const QString &saveFolder, const QString &name)
+{
+    // A save folder renamed in place: the recording's folder is in one of
+    // the folders beside where it was.
+    const QDir around = QFileInfo(saveFolder).dir();
+    const QStringList siblings = around.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &sibling : siblings) {
+        const QString candidate = around.filePath(sibling) + QLatin1Char('/') + name;
+        if (QFileInfo(candidate).isDir())
+            return candidate;
+    }
+    return QString();
 }
 
 void RecordingSession::pause()
@@ -325,6 +361,16 @@ void RecordingSession::onCaptureRunning()
 
 void RecordingSession::onCaptureEnded()
 {
+    // Every segment so far has ended: the count goes on from the audio they
+    // hold, which the clock only estimates (the tool records a little before
+    // it says so, and until it has ended).
+    const QStringList segments = m_engine->segmentFiles();
+    for (; m_endedSegments < segments.size(); ++m_endedSegments)
+        m_endedSegmentsMs += Mp3Frames::extent(segments.at(m_endedSegments)).durationMs;
+    if (m_runStartMs < 0 && m_finishedRunsMs != m_endedSegmentsMs) {
+        m_finishedRunsMs = m_endedSegmentsMs;
+        emit elapsedChanged(m_finishedRunsMs);
+    }
     setBusy(false);
     if (m_pendingResume) {
         m_pendingResume = false;
@@ -352,14 +398,27 @@ void RecordingSession::onRecordingFinished()
         m_saving = false;
         emit savingChanged(false);
     }
-    const qint64 length = m_finishedRunsMs;
     const SegmentJoiner::Outcome outcome = m_engine->lastOutcome();
     const QString path = outcome == SegmentJoiner::Written ? m_engine->writtenPath() : QString();
+    // The length is that of the audio the file holds, whatever the clock
+    // counted while the tool started, ended or could not be read.
+    const qint64 length = path.isEmpty() ? m_finishedRunsMs : Mp3Frames::extent(path).durationMs;
+    if (!path.isEmpty())
+        writeLog(logTimestamp() +
+                 QStringLiteral("recorded %1 ms, counted %2 ms").arg(length).arg(m_finishedRunsMs));
+    // The recording's folder went away under the capture (the save folder
+    // was renamed or moved): the segments went with it.
+    const QString folderName = QFileInfo(m_folder->path().chopped(1)).fileName();
+    const bool folderGone = outcome != SegmentJoiner::Written && !m_folder->path().isEmpty() &&
+                            !QFileInfo(m_folder->path()).isDir();
     // Only a file that is really on disk is entered, under the name the
     // engine wrote (which carries a counter when the name was taken).
     if (!path.isEmpty())
         m_catalogue->append(path, elapsedText(length), m_started);
-    if (outcome == SegmentJoiner::Failed) {
+    if (folderGone) {
+        // Whatever was recorded is where the folder went; nothing is touched.
+        m_folder->release();
+    } else if (outcome == SegmentJoiner::Failed) {
         // The segments with audio stay, and their note names them: the next
         // start finishes them.
         m_folder->setSegments(m_engine->segmentFiles());
@@ -375,7 +434,14 @@ void RecordingSession::onRecordingFinished()
         path.isEmpty() ? QString() : tr("已录下的部分保存为 %1").arg(Platform::toNativeSeparators(path));
     Outcome result = Saved;
     QString reason;
-    if (!m_failure.isEmpty()) {
+    if (folderGone) {
+        result = SaveFailed;
+        reason = tr("保存文件夹在录音时被移动、改名或删除了，录音无法保存到原来的位置。");
+        const QString movedTo = movedRecordingFolder(QFileInfo(m_outputPath).absolutePath(), folderName);
+        reason += movedTo.isEmpty()
+                      ? tr("已录下的声音留在被移走的文件夹中（隐藏文件夹 %1）。").arg(folderName)
+                      : tr("已录下的声音留在 %1 中。").arg(Platform::toNativeSeparators(movedTo));
+    } else if (!m_failure.isEmpty()) {
         if (outcome == SegmentJoiner::Written) {
             result = Interrupted;
             reason = m_failure + QLatin1Char('\n') + kept;

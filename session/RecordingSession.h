@@ -24,8 +24,10 @@ class RecordingCatalogue;
 // capture starts is carried out as soon as the tool runs (or fails), so a
 // press always ends as a complete recording or as "nothing recorded".
 //
-// The elapsed time is counted in milliseconds on the clock's steady count,
-// from the moment the tool reports that it captures, paused time left out.
+// The elapsed time is the audio of the segments that have ended (their
+// frames counted) and, for the running capture, the clock's steady count
+// from the moment the tool reports that it captures; paused time is left
+// out. The length at the end is the audio of the written file.
 //
 // The levels come from the tool's own measurement, 100 ms of audio at a time
 // for each recorded source. A source whose loudness stays below -60 LUFS for
@@ -76,6 +78,14 @@ public:
     // bitRate kbit/s; a folder whose free space cannot be read has room.
     static bool hasRoomFor(const QString &saveFolder, int bitRate, int seconds = 600);
 
+    // Why nothing can be recorded in saveFolder, which ends with a separator:
+    // it is a file, it does not exist, or it cannot be written.
+    static QString saveFolderProblem(const QString &saveFolder);
+
+    // Where the recording folder name went when its save folder (without
+    // separator) was renamed in place; empty when it is not beside it.
+    static QString movedRecordingFolder(const QString &saveFolder, const QString &name);
+
     // The folder of the running recording's segments (ending with a
     // separator); empty when none runs.
     QString segmentFolder() const;
@@ -105,7 +115,8 @@ signals:
     // The saving takes longer than half a second (true), and is done (false).
     void savingChanged(bool saving);
     // The recording is over. reason: a sentence for the user, empty when
-    // saved normally. lengthMs: the recorded time.
+    // saved normally. lengthMs: the audio the written file holds (the
+    // counted time when no file was written).
     // A new measurement of a recorded source (an AudioSource): its momentary
     // loudness in LUFS, about ten times a second while a capture runs.
     void levelChanged(int source, double loudness);
@@ -156,6 +167,9 @@ private:
     // The clock's time of the start request: the recording's date.
     QDateTime m_started;
     qint64 m_finishedRunsMs = 0;
+    // The segments that have ended, and the audio they hold.
+    int m_endedSegments = 0;
+    qint64 m_endedSegmentsMs = 0;
     qint64 m_runStartMs = -1; // steady count at the running capture's start; -1: none runs
     qint64 m_lastShownSecond = -1;
     // Per source: silence measured in a row, and whether it was said.

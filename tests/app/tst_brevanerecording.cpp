@@ -4,6 +4,7 @@
 #include "Brevane.h"
 #include "BrevaneProbe.h"
 #include "Clock.h"
+#include "FileModesHonoured.h"
 #include "FloatWidget.h"
 #include "Platform.h"
 #include "QToolTipWidget.h"
@@ -113,6 +114,19 @@ private:
         return found;
     }
 
+    // The stored length is whole seconds of the audio the file holds (the
+    // clock the test moves is not the audio's length).
+    void checkStoredLength(const QString &file)
+    {
+        const QStringList parts =
+            catalogueEntry(file).value("audioLength").toString().split(QLatin1Char(':'));
+        QCOMPARE(parts.size(), 3);
+        const int stored = parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt();
+        const double decoded = EngineTest::probe(file).duration;
+        QVERIFY2(decoded > 0 && stored <= decoded + 0.2 && stored > decoded - 1.0,
+                 qPrintable(QStringLiteral("stored %1 s, decoded %2 s").arg(stored).arg(decoded)));
+    }
+
 private slots:
     void cleanup()
     {
@@ -133,17 +147,19 @@ private slots:
         // set the system clock forward or back by N seconds (no time passes)
         // and tick; "+Nms" lets N milliseconds pass; "toggle" is the
         // start/pause control.
+        // shown: what the window shows at the end; empty where a segment
+        // has ended: its audio (decoded) and the clock's count of the
+        // running capture are shown then, within a second.
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("pause left out") << QStringList{"+10", "toggle", "+60", "toggle", "+5"} << "00:00:15";
+        QTest::newRow("pause left out") << QStringList{"+10", "toggle", "+60", "toggle", "+5"} << "";
         QTest::newRow("clock set back") << QStringList{"+10", "wall-3600", "+5"} << "00:00:15";
         QTest::newRow("clock set back at once") << QStringList{"wall-7200"} << "00:00:00";
         QTest::newRow("clock set forward") << QStringList{"+10", "wall+10800", "+2"} << "00:00:12";
         QTest::newRow("clock set forward while paused")
-            << QStringList{"+4", "toggle", "wall+3600", "toggle", "+3"} << "00:00:07";
+            << QStringList{"+4", "toggle", "wall+3600", "toggle", "+3"} << "";
         QTest::newRow("parts of seconds add up")
-            << QStringList{"+700ms", "toggle", "+5", "toggle", "+700ms", "toggle", "toggle", "+700ms"}
-            << "00:00:02";
+            << QStringList{"+700ms", "toggle", "+5", "toggle", "+700ms", "toggle", "toggle", "+700ms"} << "";
         QTest::newRow("past a day") << QStringList{"+90000"} << "25:00:00";
         QTest::newRow("stop in the first second") << QStringList{} << "00:00:00";
     }
@@ -158,28 +174,50 @@ private slots:
         w.slot_startRecordSound();
         QCOMPARE(w.currentRecordState(), Recording);
         QVERIFY(waitForAudio(mark));
+        // The clock's count of the running capture, and the segments ended.
+        qint64 runningMs = 0;
+        int ended = 0;
         for (const QString &step : steps) {
+            const bool recording = w.currentRecordState() == Recording;
             if (step == QLatin1String("toggle")) {
                 mark = progressMarks();
                 w.slot_startRecordSound();
                 QVERIFY(settle(w));
+                runningMs = 0;
                 if (w.currentRecordState() == Recording)
                     QVERIFY(waitForAudio(mark));
+                else
+                    ++ended;
             } else if (step.startsWith(QLatin1String("wall"))) {
                 advanceBy(w, step.mid(4).toLongLong(), 0);
             } else if (step.endsWith(QLatin1String("ms"))) {
                 advanceBy(w, 0, step.chopped(2).toLongLong());
+                runningMs += recording ? step.chopped(2).toLongLong() : 0;
             } else {
                 advance(w, step.toLongLong());
+                runningMs += recording ? step.toLongLong() * 1000 : 0;
             }
         }
-        if (!steps.isEmpty()) {
+        if (!shown.isEmpty()) {
             QCOMPARE(child<QLabel>(w, "labelTime")->text(), shown);
             QCOMPARE(floatTime(), shown);
+        } else if (!steps.isEmpty()) {
+            double endedSeconds = 0;
+            for (int i = 0; i < ended; ++i)
+                endedSeconds +=
+                    EngineTest::probe(sessionOf(w)->segmentFolder() + QStringLiteral("%1.mp3").arg(i))
+                        .duration;
+            const QStringList parts = child<QLabel>(w, "labelTime")->text().split(QLatin1Char(':'));
+            QCOMPARE(parts.size(), 3);
+            const int seconds = parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt();
+            const double expected = endedSeconds + runningMs / 1000.0;
+            QVERIFY2(endedSeconds > 0 && seconds > expected - 1.0 && seconds <= expected + 0.2,
+                     qPrintable(QStringLiteral("shown %1 s, expected %2 s").arg(seconds).arg(expected)));
+            QCOMPARE(floatTime(), child<QLabel>(w, "labelTime")->text());
         }
         w.slot_EndRecordSound();
         QVERIFY(untilIdle(w));
-        QCOMPARE(catalogueEntry(engineOf(w)->writtenPath()).value("audioLength").toString(), shown);
+        checkStoredLength(engineOf(w)->writtenPath());
         // The row's date is the start, with or without pauses, whatever the
         // clock did after it; the folder is the one the file was saved in.
         QCOMPARE(catalogueEntry(engineOf(w)->writtenPath()).value("date").toString(),
@@ -333,7 +371,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(w.currentSaveFolder() + QStringLiteral("0.mp3")));
         QCOMPARE(QDir(w.currentSaveFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList());
-        QCOMPARE(catalogueEntry(file).value("audioLength").toString(), QStringLiteral("00:00:02"));
+        checkStoredLength(file);
     }
 
     void removedSaveFolderIsCreatedAgain()
@@ -370,8 +408,12 @@ private slots:
     {
         QTest::addColumn<QString>("spoil");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("folder replaced by a file") << "file"
-                                                   << "保存文件夹不存在。";
+        // %1: the save folder as shown to the user.
+        QTest::newRow("folder replaced by a file")
+            << "file"
+            << "保存位置 %1 是一个文件，不是文件夹，请选择别的保存文件夹。";
+        QTest::newRow("folder made read-only") << "read-only"
+                                               << "保存文件夹 %1 无法写入，请选择别的保存文件夹。";
         QTest::newRow("tool missing") << "tool"
                                       << "找不到录音程序 ffmpeg.exe，请重新安装本软件。";
     }
@@ -386,15 +428,21 @@ private slots:
         const QString folder = w.currentSaveFolder();
         QScopedPointer<QTemporaryDir> emptyDir;
         QScopedPointer<EngineTest::PathGuard> path;
+        QScopedPointer<FileModesHonoured> honoured;
         if (spoil == QLatin1String("file")) {
             QVERIFY(QDir(folder).removeRecursively());
             QFile blocker(folder.chopped(1));
             QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else if (spoil == QLatin1String("read-only")) {
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            honoured.reset(new FileModesHonoured);
+            QVERIFY(honoured->isOk());
         } else {
             emptyDir.reset(new QTemporaryDir);
             path.reset(new EngineTest::PathGuard(emptyDir->path()));
         }
         w.slot_startRecordSound();
+        honoured.reset();
         QToolTipWidget *notice = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((notice = topLevel<QToolTipWidget>(true)), 20000);
 
@@ -405,6 +453,8 @@ private slots:
         QVERIFY(topLevel<VoiceList>()->isHidden());
         QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("labelTipText1"))->text(),
                  QStringLiteral("录音无法开始"));
+        if (reason.contains(QLatin1String("%1")))
+            reason = reason.arg(QDir::toNativeSeparators(folder.chopped(1)));
         QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("labelTipText2"))->text(), reason);
         auto *ok = notice->findChild<QAbstractButton *>(QStringLiteral("btnOpera2"));
         QCOMPARE(ok->text(), QStringLiteral("确定"));
@@ -441,8 +491,7 @@ private slots:
         QVERIFY(untilIdle(w));
         QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("labelTipText1"))->text(),
                  QStringLiteral("录音已中断"));
-        QCOMPARE(catalogueEntry(engineOf(w)->writtenPath()).value("audioLength").toString(),
-                 QStringLiteral("00:00:04"));
+        checkStoredLength(engineOf(w)->writtenPath());
         QVERIFY(!engineOf(w)->writtenPath().isEmpty());
         QCOMPARE(QFileInfo(engineOf(w)->writtenPath()).absolutePath() + QLatin1Char('/'), folder);
         QVERIFY(QFileInfo(engineOf(w)->writtenPath()).size() > 0);
@@ -551,7 +600,7 @@ private slots:
         QVERIFY(untilIdle(w));
         const QString file = w.currentSaveFolder() + QStringLiteral("09_05_31.mp3");
         QVERIFY(EngineTest::toneContent(file).share880 > 0.5);
-        QCOMPARE(catalogueEntry(file).value("audioLength").toString(), QStringLiteral("00:00:03"));
+        checkStoredLength(file);
 
         // Still within the task's minutes: nothing starts again.
         advance(w, 60);

@@ -8,8 +8,10 @@
 #include "RecordAudioCore.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace EngineTest;
@@ -33,6 +35,8 @@ private slots:
     void meterLeavesTheAudioAsItWas();
     void microphoneOfAnyName_data();
     void microphoneOfAnyName();
+    void blockedEventLoopLosesNothing();
+    void defaultInputChangeKeepsTheMicrophone();
 
 private:
     QString logText() const { return QString::fromUtf8(readFile(m_appDir->path() + "/log.txt")); }
@@ -206,8 +210,9 @@ void tst_Recording::captureThatCannotRecordIsReported_data()
 
     const QString mic = " -f dshow -i audio=\"Microphone (USB Audio)\"";
     // With the sound server out of reach no device can be opened, and the
-    // listing shows no microphone.
-    QTest::newRow("microphone never found: no input") << 1 << false << "ffmpeg.exe -y -ab 128k";
+    // listing shows no microphone: no capture is started without an input,
+    // the listing has said why (command empty).
+    QTest::newRow("microphone never found: no input") << 1 << false << "";
     QTest::newRow("microphone found before, now gone")
         << 1 << true << "ffmpeg.exe -y" + mic + " -af ebur128=framelog=info -ab 128k";
     QTest::newRow("system sound unavailable")
@@ -240,8 +245,12 @@ void tst_Recording::captureThatCannotRecordIsReported()
 
     QVERIFY(reported);
     QCOMPARE(failed.count(), 1);
-    QVERIFY(!failed.at(0).at(0).toString().isEmpty());
-    QVERIFY(logText().contains(" start record: " + command + " \"" + m_folder + "0.mp3\"\n"));
+    // Every way, the cause is the missing sound server.
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("声音服务没有运行。"));
+    if (command.isEmpty())
+        QVERIFY(!logText().contains(" start record: "));
+    else
+        QVERIFY(logText().contains(" start record: " + command + " \"" + m_folder + "0.mp3\"\n"));
     QVERIFY(!QFile::exists(m_folder + "0.mp3"));
     QVERIFY(EngineSteps::stop(engine, m_folder + "18_00_00.mp3"));
     QVERIFY(engine.writtenPath().isEmpty());
@@ -390,6 +399,67 @@ void tst_Recording::microphoneOfAnyName()
                                "\" -af ebur128=framelog=info -ab 128k"));
     // Nothing of the name was ever run.
     QVERIFY(!QFile::exists("/tmp/pwned"));
+}
+
+void tst_Recording::blockedEventLoopLosesNothing()
+{
+    // The tool prints ten lines a second whether anybody reads them or not.
+    // While the event loop is held up for a minute nothing of it is read;
+    // the capture must go on all the same. Beside it runs a capture of the
+    // same source whose output goes nowhere: what the sound server itself
+    // drops (PipeWire does, on a busy machine) is missing from both.
+    RecordAudioCore engine(nullptr);
+    engine.segmentDir = m_folder;
+    engine.audioSource = SystemSound;
+    QProcess reference;
+    reference.setProcessChannelMode(QProcess::MergedChannels);
+    reference.setStandardOutputFile(QProcess::nullDevice());
+    const QString referenceFile = m_folder + "reference.mp3";
+    QVERIFY(EngineSteps::untilRunning(engine, [&] {
+        engine.startRecord();
+        reference.start(
+            QStringLiteral(QUELLIN_PROGRAM_DIR "/ffmpeg.exe"),
+            {"-y", "-f", "dshow", "-i", "audio=virtual-audio-capturer", "-ab", "128k", referenceFile});
+    }));
+    QVERIFY(reference.waitForStarted(10000));
+    QThread::sleep(60);
+    reference.write("q");
+    QVERIFY(EngineSteps::stop(engine, m_folder + "out.mp3"));
+    QVERIFY(reference.waitForFinished(30000));
+    QCOMPARE(engine.lastOutcome(), SegmentJoiner::Written);
+    const double duration = probe(engine.writtenPath()).duration;
+    const double expected = probe(referenceFile).duration;
+    qInfo("%.2f s in the file, %.2f s in the reference", duration, expected);
+    QVERIFY2(expected > 50, qPrintable(QString::number(expected)));
+    QVERIFY2(duration > expected - 1.5 && duration < expected + 1.5, qPrintable(QString::number(duration)));
+    QVERIFY(toneContent(engine.writtenPath()).share440 > 0.8);
+}
+
+void tst_Recording::defaultInputChangeKeepsTheMicrophone()
+{
+    // Another input made the default in mid-take: the sound server moves the
+    // capture's stream, the take keeps its microphone and goes on.
+    auto restore = qScopeGuard([] { pactl({"set-default-source", "usbmic"}); });
+    RecordAudioCore engine(nullptr);
+    QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
+    engine.segmentDir = m_folder;
+    engine.audioSource = Microphone;
+    QVERIFY(EngineSteps::start(engine));
+    QVERIFY(recordFor(m_folder + "0.mp3", 1500));
+    int rc = -1;
+    pactl({"set-default-source", "speakers.monitor"}, &rc);
+    QCOMPARE(rc, 0);
+    QTest::qWait(3000);
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(engine.isCaptureRunning());
+    QVERIFY(EngineSteps::stop(engine, m_folder + "20_00_00.mp3"));
+    QCOMPARE(engine.lastOutcome(), SegmentJoiner::Written);
+    QVERIFY(!logText().contains("audio device disconnected"));
+    const ToneContent tone = toneContent(engine.writtenPath());
+    const QString shares = QString("440 Hz: %1, 880 Hz: %2").arg(tone.share440).arg(tone.share880);
+    QVERIFY2(tone.share880 > 0.8 && tone.share440 < 0.05, qPrintable(shares));
+    QVERIFY2(probe(engine.writtenPath()).duration > 3.5,
+             qPrintable(QString::number(probe(engine.writtenPath()).duration)));
 }
 
 QTEST_GUILESS_MAIN(tst_Recording)

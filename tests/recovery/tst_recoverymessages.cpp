@@ -199,6 +199,56 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
     }
 
+    void microphoneStartWithoutSoundServer()
+    {
+        // No server: the listing finds no microphone, and says why.
+        const QByteArray savedServer = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(TestSupport::testRoot()) + "/no-server/native");
+        auto restore = qScopeGuard([savedServer] {
+            if (savedServer.isNull())
+                qunsetenv("PULSE_SERVER");
+            else
+                qputenv("PULSE_SERVER", savedServer);
+        });
+        Brevane w;
+        w.show();
+        const QString folder = newSaveFolder(w);
+        w.findChild<QComboBox *>(QStringLiteral("comboboxVoiceFrom"))->setCurrentIndex(Microphone);
+        w.slot_startRecordSound();
+        QTRY_COMPARE_WITH_TIMEOUT(noticeText("labelTipText1"), QStringLiteral("录音无法开始"), 15000);
+        QVERIFY2(noticeText("labelTipText2").startsWith(QStringLiteral("声音服务没有运行。")),
+                 qPrintable(noticeText("labelTipText2")));
+        QCOMPARE(w.currentRecordState(), Idle);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+    }
+
+    void saveFolderRenamedWhileRecording()
+    {
+        Brevane w;
+        w.show();
+        const QString folder = newSaveFolder(w);
+        w.slot_startRecordSound();
+        QVERIFY(waitForAudio());
+        QTest::qWait(1000);
+        const QString moved = folder.chopped(1) + QStringLiteral(" renamed");
+        QVERIFY(QDir().rename(folder.chopped(1), moved));
+        w.slot_EndRecordSound();
+        QTRY_VERIFY_WITH_TIMEOUT(!noticeText("labelTipText2").isEmpty(), 30000);
+        const QString text = noticeText("labelTipText2");
+        QVERIFY2(text.contains(QStringLiteral("保存文件夹在录音时被移动")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("录音时间太短")), qPrintable(text));
+        QCOMPARE(w.currentRecordState(), Idle);
+        // The audio went with the folder and is kept there whole.
+        const QStringList folders =
+            QDir(moved).entryList({QStringLiteral(".quellin-*")}, QDir::Dirs | QDir::Hidden);
+        QCOMPARE(folders.size(), 1);
+        QVERIFY2(text.contains(Platform::toNativeSeparators(moved + QLatin1Char('/') + folders.first())),
+                 qPrintable(text));
+        const QString segment = moved + QLatin1Char('/') + folders.first() + QStringLiteral("/0.mp3");
+        QVERIFY2(EngineTest::probe(segment).duration > 1.5, qPrintable(segment));
+        QVERIFY(EngineTest::toneContent(segment).share440 > 0.8);
+    }
+
     void soundServerGoneWhileRecording()
     {
         PrivateSoundServer server(TestSupport::testRoot() + QStringLiteral("/server"));

@@ -3,12 +3,14 @@
 // start, it fails, it hangs) and a test clock. Joins go to the real ffmpeg.
 #include "AudioTestSupport.h"
 #include "Clock.h"
+#include "FileModesHonoured.h"
 #include "Platform.h"
 #include "RecordAudioCore.h"
 #include "RecordingCatalogue.h"
 #include "RecordingSession.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +18,7 @@
 using namespace EngineTest;
 
 namespace {
+
 // The scripted tool. A listing names one microphone; a capture behaves as
 // the files in its folder say:
 //   start-delay  seconds to wait before saying that it captures
@@ -178,34 +181,59 @@ private slots:
         QCOMPARE(m_session->engine()->bitRate, 256);
     }
 
+    // The running count leaves paused time out: it is the audio of the
+    // segments that have ended (the first endedSegments of the tones the
+    // scripted tool copies, 0.5 s, 0.75 s and 1 s) and the clock's count of
+    // the running capture. The length reported and stored at the end is the
+    // audio of the written file, whatever the clock said.
     void lengthCountsRunningCaptureOnly_data()
     {
         QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<qint64>("lengthMs");
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("no pause") << QStringList{"start", "+12400", "stop"} << qint64(12400) << "00:00:12";
+        QTest::addColumn<int>("endedSegments");
+        QTest::addColumn<qint64>("runningMs");
+        QTest::addColumn<QStringList>("tones");
+        QTest::newRow("no pause") << QStringList{"start", "+12400"} << 0 << qint64(12400)
+                                  << QStringList{"tone_0"};
         QTest::newRow("paused time left out")
-            << QStringList{"start", "+4900", "pause", "+60000", "resume", "+5100", "stop"} << qint64(10000)
-            << "00:00:10";
+            << QStringList{"start", "+4900", "pause", "+60000", "resume", "+5100"} << 1 << qint64(5100)
+            << QStringList{"tone_0", "tone_1"};
         QTest::newRow("parts of seconds add up over many pauses")
-            << QStringList{"start",  "+700", "pause", "resume", "+700", "pause",
-                           "resume", "+700", "pause", "+9000",  "stop"}
-            << qint64(2100) << "00:00:02";
+            << QStringList{"start", "+700",   "pause", "resume", "+700",
+                           "pause", "resume", "+700",  "pause",  "+9000"}
+            << 3 << qint64(0) << QStringList{"tone_0", "tone_1", "tone_2"};
         QTest::newRow("stopped while paused")
-            << QStringList{"start", "+3000", "pause", "+5000", "stop"} << qint64(3000) << "00:00:03";
+            << QStringList{"start", "+3000", "pause", "+5000"} << 1 << qint64(0) << QStringList{"tone_0"};
     }
 
     void lengthCountsRunningCaptureOnly()
     {
         QFETCH(QStringList, steps);
-        QFETCH(qint64, lengthMs);
-        QFETCH(QString, stored);
+        QFETCH(int, endedSegments);
+        QFETCH(qint64, runningMs);
+        QFETCH(QStringList, tones);
         QSignalSpy finished(m_session.data(), &RecordingSession::finished);
         play(steps);
+        double endedSeconds = 0;
+        for (int i = 0; i < endedSegments; ++i)
+            endedSeconds +=
+                probe(m_toolDir->path() + QLatin1Char('/') + tones.at(i) + QStringLiteral(".mp3")).duration;
+        const qint64 counted = m_session->elapsedMs();
+        QVERIFY2(qAbs(counted - runningMs - endedSeconds * 1000) < 150, qPrintable(QString::number(counted)));
+        play({"stop"});
         QCOMPARE(finished.count(), 1);
-        QCOMPARE(finished.at(0).at(3).toLongLong(), lengthMs);
+        const QString path = finished.at(0).at(1).toString();
+        double toneSeconds = 0;
+        for (const QString &tone : tones)
+            toneSeconds +=
+                probe(m_toolDir->path() + QLatin1Char('/') + tone + QStringLiteral(".mp3")).duration;
+        // Decoded, the file is a little shorter than its frames (the
+        // encoder's delay and padding are left out), never by much.
+        const double decoded = probe(path).duration;
+        QVERIFY2(qAbs(decoded - toneSeconds) < 0.15, qPrintable(QString::number(decoded)));
+        const qint64 lengthMs = finished.at(0).at(3).toLongLong();
+        QVERIFY2(qAbs(lengthMs / 1000.0 - decoded) < 0.15, qPrintable(QString::number(lengthMs)));
         QCOMPARE(m_catalogue->entries().size(), 1);
-        QCOMPARE(m_catalogue->entries().first().audioLength, stored);
+        QCOMPARE(m_catalogue->entries().first().audioLength, RecordingSession::elapsedText(lengthMs));
     }
 
     // Silence is measured audio below the threshold, summed over the
@@ -371,6 +399,73 @@ private slots:
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).value<RecordingSession::Outcome>(), RecordingSession::Saved);
         QCOMPARE(savedFiles(), QStringList{QStringLiteral("08_30_15.mp3")});
+    }
+
+    void saveFolderProblemsAreToldAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a file of that name") << "file"
+                                             << "是一个文件，不是文件夹";
+        QTest::newRow("read-only") << "read-only"
+                                   << "无法写入";
+    }
+
+    void saveFolderProblemsAreToldAsTheyAre()
+    {
+        QFETCH(QString, problem);
+        QFETCH(QString, told);
+        const QString folder = m_saveDir->path() + QStringLiteral("/chosen");
+        if (problem == "file")
+            QVERIFY(writeFile(folder, "the user's own file"));
+        if (problem == "read-only")
+            QVERIFY(QDir().mkpath(folder) &&
+                    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                      QFile::ExeOther));
+        QSignalSpy finished(m_session.data(), &RecordingSession::finished);
+        {
+            FileModesHonoured honoured;
+            QVERIFY(honoured.isOk());
+            m_session->start(SystemSound, 128, folder + QLatin1Char('/'));
+        }
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.at(0).at(0).value<RecordingSession::Outcome>(), RecordingSession::NotStarted);
+        const QString reason = finished.at(0).at(2).toString();
+        QVERIFY2(reason.contains(told) && reason.contains(QDir::toNativeSeparators(folder)),
+                 qPrintable(reason));
+        QCOMPARE(m_session->state(), Idle);
+        QVERIFY(!m_session->isBusy());
+        QCOMPARE(m_catalogue->entries().size(), 0);
+        if (problem == "file")
+            QCOMPARE(readFile(folder), QByteArray("the user's own file"));
+        else if (problem == "read-only")
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList());
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void movedSaveFolderKeepsTheAudio()
+    {
+        QSignalSpy finished(m_session.data(), &RecordingSession::finished);
+        play({"start", "+3000"});
+        const QString moved = m_saveDir->path() + QStringLiteral("-moved");
+        QVERIFY(QDir().rename(m_saveDir->path(), moved));
+        auto back = qScopeGuard([&] { QDir().rename(moved, m_saveDir->path()); });
+        play({"stop"});
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).value<RecordingSession::Outcome>(), RecordingSession::SaveFailed);
+        const QString reason = finished.at(0).at(2).toString();
+        QVERIFY2(reason.contains(QStringLiteral("保存文件夹在录音时被移动")), qPrintable(reason));
+        QCOMPARE(m_catalogue->entries().size(), 0);
+        // What was recorded is where the folder went, untouched.
+        const QStringList folders =
+            QDir(moved).entryList({QStringLiteral(".quellin-*")}, QDir::Dirs | QDir::Hidden);
+        QCOMPARE(folders.size(), 1);
+        // The user is told where it is.
+        QVERIFY2(reason.contains(QDir::toNativeSeparators(moved + QLatin1Char('/') + folders.first())),
+                 qPrintable(reason));
+        const QString segment = moved + QLatin1Char('/') + folders.first() + QStringLiteral("/0.mp3");
+        QCOMPARE(packetHashes(segment), packetHashes(m_toolDir->path() + "/tone_0.mp3"));
     }
 
     void failuresTellWhatHappened_data()

@@ -450,48 +450,74 @@ void TestStandinRewrite::sourceGuard_data()
     // source, the server's invalid index).
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("lost"); // the device reported lost; empty for none
+    // The source index a moved stream was last sent back to; empty for none.
+    QTest::addColumn<QString>("back");
 
     const QStringList mic{"found usbmic 2", "stream 7 2"};
     const QStringList mixed{"found speakers.monitor 0", "found usbmic 2", "stream 6 0", "stream 7 2"};
-    QTest::newRow("all in place") << mic << "";
-    QTest::newRow("mixed, all in place") << mixed << "";
-    QTest::newRow("another source goes away") << mic + QStringList{"removed 5"} << "";
-    QTest::newRow("stream reported again, unchanged") << mic + QStringList{"stream 7 2"} << "";
-    QTest::newRow("source goes away") << mic + QStringList{"removed 2"} << "Microphone (USB Audio)";
-    QTest::newRow("stream moved") << mic + QStringList{"stream 7 0"} << "Microphone (USB Audio)";
+    QTest::newRow("all in place") << mic << ""
+                                  << "";
+    QTest::newRow("mixed, all in place") << mixed << ""
+                                         << "";
+    QTest::newRow("another source goes away") << mic + QStringList{"removed 5"} << ""
+                                              << "";
+    QTest::newRow("stream reported again, unchanged") << mic + QStringList{"stream 7 2"} << ""
+                                                      << "";
+    QTest::newRow("source goes away") << mic + QStringList{"removed 2"} << "Microphone (USB Audio)"
+                                      << "";
+    // Moved away (the default input changed, say): the stream goes back to
+    // its own source, which is still there.
+    QTest::newRow("stream moved, sent back") << mic + QStringList{"stream 7 0"} << ""
+                                             << "2";
+    QTest::newRow("sent back, and back on its source") << mic + QStringList{"stream 7 0", "stream 7 2"} << ""
+                                                       << "2";
     QTest::newRow("moved, then the source goes away")
-        << mic + QStringList{"stream 7 0", "removed 2"} << "Microphone (USB Audio)";
+        << mic + QStringList{"stream 7 0", "removed 2"} << "Microphone (USB Audio)"
+        << "2";
+    QTest::newRow("source goes away, then the stream is moved")
+        << mic + QStringList{"removed 2", "stream 7 0"} << "Microphone (USB Audio)"
+        << "";
     QTest::newRow("source missing from the start")
-        << QStringList{"missing usbmic"} << "Microphone (USB Audio)";
+        << QStringList{"missing usbmic"} << "Microphone (USB Audio)"
+        << "";
     QTest::newRow("stream on a source never named")
-        << QStringList{"found usbmic 2", "stream 7 4"} << "Microphone (USB Audio)";
+        << QStringList{"found usbmic 2", "stream 7 4"} << "Microphone (USB Audio)"
+        << "";
     QTest::newRow("stream seen before its source's index")
-        << QStringList{"stream 7 2", "found usbmic 2"} << "";
-    QTest::newRow("mixed, microphone's stream moved to the speakers' monitor")
-        << mixed + QStringList{"stream 7 0"} << "Microphone (USB Audio)";
+        << QStringList{"stream 7 2", "found usbmic 2"} << ""
+        << "";
+    QTest::newRow("mixed, microphone's stream moved to the speakers' monitor, sent back")
+        << mixed + QStringList{"stream 7 0"} << ""
+        << "2";
     QTest::newRow("mixed, output goes away first")
-        << mixed + QStringList{"removed 0", "removed 2"} << "virtual-audio-capturer";
+        << mixed + QStringList{"removed 0", "removed 2"} << "virtual-audio-capturer"
+        << "";
     // PipeWire's PulseAudio server reports a new stream on no source until it
     // has linked it.
     QTest::newRow("stream on no source until linked")
-        << QStringList{"found usbmic 2", "stream 7 none", "stream 7 2"} << "";
+        << QStringList{"found usbmic 2", "stream 7 none", "stream 7 2"} << ""
+        << "";
     QTest::newRow("mixed, streams on no source until linked") << QStringList{"found speakers.monitor 0",
                                                                              "found usbmic 2",
                                                                              "stream 6 none",
                                                                              "stream 7 none",
                                                                              "stream 6 0",
                                                                              "stream 7 2"}
+                                                              << ""
                                                               << "";
     QTest::newRow("stream on no source, then linked to a source never named")
-        << QStringList{"found usbmic 2", "stream 7 none", "stream 7 4"} << "Microphone (USB Audio)";
+        << QStringList{"found usbmic 2", "stream 7 none", "stream 7 4"} << "Microphone (USB Audio)"
+        << "";
     QTest::newRow("stream leaves its source for none")
-        << mic + QStringList{"stream 7 none"} << "Microphone (USB Audio)";
+        << mic + QStringList{"stream 7 none"} << "Microphone (USB Audio)"
+        << "";
 }
 
 void TestStandinRewrite::sourceGuard()
 {
     QFETCH(QStringList, steps);
     QFETCH(QString, lost);
+    QFETCH(QString, back);
 
     const bool mixed = steps.contains("found speakers.monitor 0");
     std::vector<SourceGuard::Watched> watched;
@@ -499,6 +525,7 @@ void TestStandinRewrite::sourceGuard()
         watched.push_back({"virtual-audio-capturer", "speakers.monitor"});
     watched.push_back({"Microphone (USB Audio)", "usbmic"});
     SourceGuard guard(watched);
+    QString sentBack;
     for (const QString &step : steps) {
         const QStringList w = step.split(' ');
         if (w[0] == "found")
@@ -507,10 +534,12 @@ void TestStandinRewrite::sourceGuard()
             guard.sourceMissing(w[1].toStdString());
         else if (w[0] == "removed")
             guard.sourceRemoved(w[1].toUInt());
-        else
-            guard.streamOn(w[1].toUInt(), w[2] == "none" ? SourceGuard::kNoSource : w[2].toUInt());
+        else if (const auto to =
+                     guard.streamOn(w[1].toUInt(), w[2] == "none" ? SourceGuard::kNoSource : w[2].toUInt()))
+            sentBack = QString::number(*to);
     }
     QCOMPARE(guard.lostDevice() ? QString::fromStdString(*guard.lostDevice()) : QString(), lost);
+    QCOMPARE(sentBack, back);
 }
 
 QTEST_GUILESS_MAIN(TestStandinRewrite)

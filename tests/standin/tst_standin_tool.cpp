@@ -175,6 +175,8 @@ private slots:
     void unknownDevice();
     void deviceGoesAway_data();
     void deviceGoesAway();
+    void deviceKeptWhileItExists_data();
+    void deviceKeptWhileItExists();
     void joinPassesThrough();
     void realFfmpegMissing_data();
     void realFfmpegMissing();
@@ -417,8 +419,6 @@ void TestStandinTool::deviceGoesAway_data()
     QTest::newRow("microphone unplugged while mixed")
         << (system + mic + QStringList{"-filter_complex", kAmix}) << "unplug"
         << "Microphone (USB Audio)" << true << true;
-    QTest::newRow("microphone's stream moved to the speakers") << mic << "move"
-                                                               << "Microphone (USB Audio)" << false << true;
     // System sound is a source too: the monitor of an output that goes away.
     // The system tone's player follows the default output to it, and back.
     QTest::newRow("output device removed") << system << "remove output"
@@ -468,16 +468,8 @@ void TestStandinTool::deviceGoesAway()
 
     QElapsedTimer ending;
     ending.start();
-    int rc = -1;
     if (change == "unplug") {
         QVERIFY(EngineTest::unloadModule(EngineTest::moduleOfSource("usbmic")));
-    } else if (change == "move") {
-        const QList<qint64> children = EngineTest::childrenOf(process.processId());
-        QCOMPARE(children.size(), 1);
-        const QList<int> streams = EngineTest::recordingStreamsOf(children.first());
-        QCOMPARE(streams.size(), 1);
-        EngineTest::pactl({"move-source-output", QString::number(streams.first()), "speakers.monitor"}, &rc);
-        QCOMPARE(rc, 0);
     } else {
         QVERIFY(EngineTest::unloadModule(outputModule));
         outputModule = -1;
@@ -512,6 +504,63 @@ void TestStandinTool::deviceGoesAway()
         if (want440 != want880)
             QVERIFY2((want440 ? tones.share440 : tones.share880) > 0.8, qPrintable(detail));
     }
+}
+
+void TestStandinTool::deviceKeptWhileItExists_data()
+{
+    QTest::addColumn<QString>("change"); // what moves the microphone's stream in mid-capture
+    QTest::newRow("default input changed") << "default";
+    QTest::newRow("stream moved to the speakers' monitor") << "move";
+}
+
+void TestStandinTool::deviceKeptWhileItExists()
+{
+    QFETCH(QString, change);
+    auto restore = qScopeGuard([] { EngineTest::pactl({"set-default-source", "usbmic"}); });
+
+    const QString out = m_dir.filePath(QStringLiteral("kept %1.mp3").arg(QTest::currentDataTag()));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(kStandin, QStringList{"-y", "-f", "dshow", "-i", kMicDevice, "-ab", "128k", out});
+    QVERIFY(process.waitForStarted(30000));
+    const qint64 second = 128000 / 8;
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += process.readAll(),
+                              QFileInfo(out).size() >= second || process.state() == QProcess::NotRunning),
+                             60000);
+    QVERIFY2(process.state() == QProcess::Running, output.constData());
+
+    int rc = -1;
+    if (change == "default") {
+        EngineTest::pactl({"set-default-source", "speakers.monitor"}, &rc);
+    } else {
+        const QList<qint64> children = EngineTest::childrenOf(process.processId());
+        QCOMPARE(children.size(), 1);
+        const QList<int> streams = EngineTest::recordingStreamsOf(children.first());
+        QCOMPARE(streams.size(), 1);
+        EngineTest::pactl({"move-source-output", QString::number(streams.first()), "speakers.monitor"}, &rc);
+    }
+    QCOMPARE(rc, 0);
+
+    // The capture goes on for two more seconds of audio, on its own device.
+    const qint64 atChange = QFileInfo(out).size();
+    QTRY_VERIFY_WITH_TIMEOUT((output += process.readAll(), QFileInfo(out).size() >= atChange + 2 * second ||
+                                                               process.state() == QProcess::NotRunning),
+                             60000);
+    QVERIFY2(process.state() == QProcess::Running, output.constData());
+    QVERIFY2(!output.contains("audio device disconnected"), output.constData());
+    process.write("q");
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+
+    QByteArray errors;
+    const QVector<double> samples = decode(out, &errors);
+    QVERIFY2(errors.isEmpty(), errors.constData());
+    QVERIFY(samples.size() >= 2 * kRate);
+    // The last second, recorded after the change: the microphone's tone only.
+    const ToneReport tones = analyse(samples, int(samples.size()) - kRate);
+    const QString detail = QStringLiteral("440: %1, 880: %2").arg(tones.share440).arg(tones.share880);
+    QVERIFY2(tones.share880 > 0.8 && tones.share440 < 0.05, qPrintable(detail));
 }
 
 void TestStandinTool::joinPassesThrough()

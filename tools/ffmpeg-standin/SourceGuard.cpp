@@ -24,6 +24,15 @@ const SourceGuard::Entry *SourceGuard::entryOf(std::uint32_t sourceIndex) const
     return nullptr;
 }
 
+SourceGuard::Entry *SourceGuard::entryOf(std::uint32_t sourceIndex)
+{
+    for (auto &entry : m_entries) {
+        if (entry.index && *entry.index == sourceIndex)
+            return &entry;
+    }
+    return nullptr;
+}
+
 void SourceGuard::sourceFound(const std::string &source, std::uint32_t index)
 {
     for (auto &entry : m_entries) {
@@ -34,19 +43,23 @@ void SourceGuard::sourceFound(const std::string &source, std::uint32_t index)
 
 void SourceGuard::sourceMissing(const std::string &source)
 {
-    for (const auto &entry : m_entries) {
-        if (entry.watched.source == source)
+    for (auto &entry : m_entries) {
+        if (entry.watched.source == source) {
+            entry.gone = true;
             lose(entry.watched.device);
+        }
     }
 }
 
 void SourceGuard::sourceRemoved(std::uint32_t index)
 {
-    if (const Entry *entry = entryOf(index))
+    if (Entry *entry = entryOf(index)) {
+        entry->gone = true;
         lose(entry->watched.device);
+    }
 }
 
-void SourceGuard::streamOn(std::uint32_t stream, std::uint32_t source)
+std::optional<std::uint32_t> SourceGuard::streamOn(std::uint32_t stream, std::uint32_t source)
 {
     const Stream *known = nullptr;
     for (const auto &s : m_streams) {
@@ -55,7 +68,7 @@ void SourceGuard::streamOn(std::uint32_t stream, std::uint32_t source)
     }
     if (!known) {
         if (source == kNoSource)
-            return; // not linked yet: nothing to judge
+            return std::nullopt; // not linked yet: nothing to judge
         m_streams.push_back({stream, source});
         known = &m_streams.back();
     }
@@ -63,15 +76,20 @@ void SourceGuard::streamOn(std::uint32_t stream, std::uint32_t source)
     const std::string device =
         started ? started->watched.device : (m_watched.empty() ? std::string() : m_watched.front().device);
     if (source != known->firstSource) {
-        lose(device); // moved
-        return;
+        // Moved: back to its own source while that one is there. A stream
+        // on no source at all has lost it.
+        if (source != kNoSource && started && !started->gone && !m_lostDevice)
+            return known->firstSource;
+        lose(device);
+        return std::nullopt;
     }
     // A stream on a source the capture never named, once every watched
     // source's index is known.
     for (const auto &entry : m_entries) {
         if (!entry.index)
-            return;
+            return std::nullopt;
     }
     if (!entryOf(source))
         lose(device);
+    return std::nullopt;
 }

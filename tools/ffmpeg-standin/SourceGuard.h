@@ -9,8 +9,10 @@
 // On Windows the capture tool ends when its device goes away; the sound
 // server here instead moves the recording stream to another source and the
 // capture would go on with whatever that one hears. So a source is lost when
-// it goes away, when it is not there at all, or when a stream of the capture
-// is found on another source than the one it started on.
+// it goes away or when it is not there at all. A stream of the capture found
+// on another source than the one it started on (the server moved it, say
+// because the default input changed) goes back to its own source while that
+// one is there: the capture keeps its device.
 // It only keeps the facts it is told; asking the server is the caller's part.
 class SourceGuard
 {
@@ -38,7 +40,9 @@ public:
     // kNoSource until the server has linked it to one (PipeWire's PulseAudio
     // server does so); its first source is the first real one. A stream that
     // had a source and is then on none has left it.
-    void streamOn(std::uint32_t stream, std::uint32_t source);
+    // Returns the source the stream has to be moved back to, when it was
+    // moved away from a watched source that is still there.
+    std::optional<std::uint32_t> streamOn(std::uint32_t stream, std::uint32_t source);
 
     // The device whose source was lost; no value while all are in place.
     const std::optional<std::string> &lostDevice() const { return m_lostDevice; }
@@ -48,6 +52,7 @@ private:
     {
         Watched watched;
         std::optional<std::uint32_t> index; // known once the server answered
+        bool gone = false;
     };
     struct Stream
     {
@@ -57,6 +62,7 @@ private:
 
     void lose(const std::string &device);
     const Entry *entryOf(std::uint32_t sourceIndex) const;
+    Entry *entryOf(std::uint32_t sourceIndex);
 
     std::vector<Watched> m_watched;
     std::vector<Entry> m_entries;

@@ -118,8 +118,22 @@ void SourceWatcher::onStream(pa_context *, const pa_source_output_info *info, in
         known = known || stream == info->index;
     if (!known)
         self->m_streams.push_back(info->index);
-    self->m_guard.streamOn(info->index, info->source);
+    const std::optional<std::uint32_t> back = self->m_guard.streamOn(info->index, info->source);
+    if (back && !self->m_reported) {
+        self->m_moves.push_back({self, *back});
+        forget(pa_context_move_source_output_by_index(self->m_context, info->index, *back, onMovedBack,
+                                                      &self->m_moves.back()));
+    }
     self->judge();
+}
+
+void SourceWatcher::onMovedBack(pa_context *, int success, void *userdata)
+{
+    auto *request = static_cast<MoveRequest *>(userdata);
+    // The stream could not go back: its source is going away.
+    if (!success)
+        request->watcher->m_guard.sourceRemoved(request->source);
+    request->watcher->judge();
 }
 
 void SourceWatcher::judge()

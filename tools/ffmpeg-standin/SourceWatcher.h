@@ -12,8 +12,9 @@
 
 // Watches the PulseAudio server for what a running capture reads: the
 // sources it was given, and the recording streams of the capture's process
-// (found by their process id). Tells the guard each fact and calls onLost
-// once, when the guard first finds a source lost. Runs on the caller's main
+// (found by their process id). Tells the guard each fact, moves a stream
+// that the server moved away back to its own source, and calls onLost once,
+// when the guard first finds a source lost. Runs on the caller's main
 // loop; never starts a server of its own.
 class SourceWatcher
 {
@@ -42,6 +43,7 @@ private:
                         void *userdata);
     static void onSource(pa_context *context, const pa_source_info *info, int eol, void *userdata);
     static void onStream(pa_context *context, const pa_source_output_info *info, int eol, void *userdata);
+    static void onMovedBack(pa_context *context, int success, void *userdata);
 
     void ready();
     void askStream(std::uint32_t index);
@@ -53,6 +55,13 @@ private:
     SourceGuard &m_guard;
     std::function<void()> m_onLost;
     bool m_reported = false;
-    std::list<SourceRequest> m_requests;  // stable addresses for the callbacks
+    struct MoveRequest
+    {
+        SourceWatcher *watcher;
+        std::uint32_t source;
+    };
+
+    std::list<SourceRequest> m_requests; // stable addresses for the callbacks
+    std::list<MoveRequest> m_moves;
     std::vector<std::uint32_t> m_streams; // the capture's recording streams
 };
