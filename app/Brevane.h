@@ -11,32 +11,26 @@
 #include <QString>
 #include <QWidget>
 
-#include <memory>
-
 namespace Ui {
 class BrevaneClass;
 }
 
-class AppSettings;
 class FloatWidget;
 class GlobalHotkeys;
-class InterruptedRecordings;
 class NoticeQueue;
 class QAction;
 class QCloseEvent;
 class QMenu;
-class QTimer;
 class QToolTipWidget;
-class RecordingSession;
 class RecordByTime;
-class RecordingCatalogue;
-class TaskScheduler;
+class Recorder;
 class VoiceList;
 
 // The main window: recording controls, settings, save folder and the
-// companion windows (recordings list, floating control, task dialog). It owns
-// the recording session, the catalogue and the scheduler and wires them
-// together: it sends requests to the session and draws what it reports.
+// companion windows (recordings list, floating control, task dialog). The
+// recorder itself (session, catalogue, scheduler, settings, recovery) is a
+// Recorder of its own; the windows send it the user's requests and draw what
+// it reports.
 class Brevane : public QWidget
 {
     Q_OBJECT
@@ -44,6 +38,8 @@ class Brevane : public QWidget
 public:
     explicit Brevane(QWidget *parent = nullptr);
     ~Brevane() override;
+
+    Recorder *recorder() const { return m_recorder; }
 
     // What a test or the companion windows may read.
     RecordState currentRecordState() const;
@@ -82,7 +78,7 @@ protected:
 private:
     // Construction stages.
     void finishWindow();
-    void createEngineAndInputs();
+    void createInputs();
     void connectSignals();
     void buildHelpMenu();
 
@@ -95,13 +91,11 @@ private:
     void systemWideKeyPressed(int key);
 
     // Recording: requests to the session, and its reports drawn.
-    void startRecording(int audioSource);
     // A start by the user: asks first when the save folder's disk would not
     // hold ten minutes at the chosen quality.
     void startRecordingWithRoom(int audioSource);
-    // Finishes the recordings an earlier run left unfinished, in the
-    // background, and says once what it found.
-    void recoverInterruptedRecordings();
+    // What the recovery of interrupted recordings found, said once.
+    void showRecovery();
     void showRecordState(RecordState state);
     void showElapsed(qint64 ms);
     void showSaving(bool saving);
@@ -110,35 +104,24 @@ private:
     void showLevels(const QList<int> &sources);
     void showLevel(int source, double loudness);
     void showSilence();
-    void recordingFinished(int outcome, const QString &path, const QString &reason);
+    void recordingFinished(int outcome, const QString &path, const QString &reason,
+                           const QString &listProblem);
     int selectedBitRate() const;
 
     // Settings and save folder.
-    // The user's choices of the last run: folder, source, quality, floating
-    // window. A remembered folder that is gone gives the default, and a notice.
+    // The user's choices of the last run: source, quality, floating window.
     void restoreSettings();
-    // Remembers the user's choices as they are made.
+    // Hands the user's choices to the recorder as they are made.
     void connectSettings();
-    QString defaultSaveFolder();
-    // The save folder may have been removed since it was created; recording
-    // into it would fail.
-    void ensureSaveFolder();
     // labelPath: the folder, cut in the middle when long, whole as tool tip.
     void showSaveFolder();
 
-    // Catalogue and file actions.
-    void loadCatalogue();
-    // When the catalogue file lacks a change: what to tell the user (once,
-    // empty afterwards), and the retries started.
-    QString catalogueSaveProblem();
-    void saveUnsavedCatalogue();
     // Removes the recording the delete prompt asked about.
     void deleteRecording(const QString &fileName, const QString &folder);
 
     // Shutdown: every way of closing the window ends here.
     void closeAnyway();
     void shutDown();
-    void prepareShutdown();
     // Closes the list, the task dialog, the floating window and every prompt.
     void closeCompanions();
 
@@ -157,12 +140,10 @@ private:
 
     Ui::BrevaneClass *ui;
 
-    RecordingSession *session = nullptr;
+    Recorder *m_recorder = nullptr;
     VoiceList *voiceList = nullptr;
     FloatWidget *floatWidget = nullptr;
     RecordByTime *recordByTime = nullptr;
-    QTimer *taskTimer = nullptr;
-    QTimer *catalogueRetry = nullptr;
     QMenu *helpMenu = nullptr;
     // The prompts belong to their windows (the main window, the delete
     // prompt the list): they are those windows' children and go with them.
@@ -177,7 +158,6 @@ private:
     // The warning before a start on a disk with little room.
     QToolTipWidget *spacePrompt = nullptr;
     int spacePromptSource = 0;
-    InterruptedRecordings *recovery = nullptr;
     HalvoraHelper halvora;
 
     QShortcut shortcutF9;
@@ -186,17 +166,5 @@ private:
     GlobalHotkeys *systemWideKeys = nullptr;
     QAction *systemWideKeysAction = nullptr;
 
-    QString saveFolder;
-    std::unique_ptr<AppSettings> settings;
-    std::unique_ptr<RecordingCatalogue> catalogue;
-
-    // The scheduled tasks; a task entered outside the dialog gets an
-    // identity below every row index.
-    TaskScheduler *scheduler = nullptr;
-    int nextOwnTaskIndex = -1;
-
     QSet<QWidget *> placedCompanions;
-    bool shuttingDown = false;
-    // Asked to close during a recording: the recording is finished first.
-    bool closeAfterRecording = false;
 };

@@ -1,19 +1,18 @@
 // The main window's share of scheduled recording: the task dialog's button
-// and the thin calls into the scheduler, which starts and stops recordings
-// through the controller's slots.
+// and the requests the recorder's scheduler takes.
 #include "Brevane.h"
 
 #include "RecordByTime.h"
-#include "TaskScheduler.h"
+#include "Recorder.h"
 
 void Brevane::slot_recordByTime(QDateTime startDateTime, QDateTime endDateTime, int recordDevice)
 {
-    scheduler->addTask(nextOwnTaskIndex--, startDateTime, endDateTime, recordDevice);
+    m_recorder->scheduleOwnTask(startDateTime, endDateTime, recordDevice);
 }
 
 void Brevane::slot_timeOut()
 {
-    scheduler->slot_timeOut();
+    m_recorder->schedulerPass();
 }
 
 void Brevane::slot_recordbyTimeDialog()
