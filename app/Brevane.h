@@ -2,6 +2,7 @@
 
 #include "Halvora.h"
 #include "RecordState.h"
+#include "Recorder.h"
 
 #include <QDateTime>
 #include <QPoint>
@@ -23,7 +24,6 @@ class QCloseEvent;
 class QMenu;
 class QToolTipWidget;
 class RecordByTime;
-class Recorder;
 class VoiceList;
 
 // The main window: recording controls, settings, save folder and the
@@ -39,17 +39,8 @@ public:
     explicit Brevane(QWidget *parent = nullptr);
     ~Brevane() override;
 
+    // The recorder the window drives: what it records, schedules and keeps.
     Recorder *recorder() const { return m_recorder; }
-
-    // What a test or the companion windows may read.
-    RecordState currentRecordState() const;
-    QString currentSaveFolder() const;
-
-    // The folder recordings are saved into, as a folder change sets it: the
-    // path in native separators with one separator appended. For this run
-    // only; the folder the user picks in the folder dialog is also kept for
-    // the next starts.
-    void setSaveFolder(const QString &folder);
 
 public slots:
     void slot_startRecordSound();
@@ -58,8 +49,6 @@ public slots:
     void slot_changeSaveDir();
     void slot_openSaveDir();
     void slot_contactCustomer();
-    void slot_recordByTime(QDateTime startDateTime, QDateTime endDateTime, int recordDevice);
-    void slot_timeOut();
     void slot_recordbyTimeDialog();
     // A recording of the list: fileName in folder, or in the save folder
     // when folder is empty (an entry that did not record its folder). The

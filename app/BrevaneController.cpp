@@ -209,8 +209,3 @@ void Brevane::showNotice(const QString &title, const QString &text)
 {
     notices->post(title, text);
 }
-
-RecordState Brevane::currentRecordState() const
-{
-    return m_recorder->state();
-}

@@ -76,11 +76,6 @@ void Brevane::slot_changeSaveDir()
     ui->btnOpenDir->repaint();
 }
 
-void Brevane::setSaveFolder(const QString &folder)
-{
-    m_recorder->setSaveFolder(folder);
-}
-
 void Brevane::showSaveFolder()
 {
     // The label keeps its fixed size: a long path is cut in the middle,
@@ -119,11 +114,6 @@ void Brevane::showSaveFolder()
     }
     label->setText(text);
     label->setToolTip(Platform::toNativeSeparators(saveFolder));
-}
-
-QString Brevane::currentSaveFolder() const
-{
-    return m_recorder->saveFolder();
 }
 
 void Brevane::slot_openSaveDir()
