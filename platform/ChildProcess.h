@@ -4,8 +4,10 @@
 
 // A child process that never outlives the program: when the program dies,
 // however it dies, the child is asked to terminate (SIGTERM, which ffmpeg
-// answers by finishing its output file). On the target platform a job object
-// that ends with the program does the same.
+// answers by finishing its output file): the kernel sends it, as the
+// parent-death signal set in the child. Windows has no such request; a job
+// object closed with the program would end the child at once, without its
+// file finished, and none is made here.
 class ChildProcess : public QProcess
 {
     Q_OBJECT

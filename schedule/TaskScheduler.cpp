@@ -37,7 +37,7 @@ void TaskScheduler::clear()
 {
     tasks.clear();
     timeRecording = false;
-    recordingTask = -1;
+    recordingTask.reset();
 }
 
 TaskScheduler::Task *TaskScheduler::find(int index)
@@ -97,7 +97,7 @@ void TaskScheduler::removeTask(int index)
         tasks.removeAt(i);
         if (timeRecording && recordingTask == index) {
             timeRecording = false;
-            recordingTask = -1;
+            recordingTask.reset();
             if (recordState != Idle)
                 requestStop();
         }
@@ -116,10 +116,10 @@ void TaskScheduler::setRecordState(int state)
     }
     // The scheduled recording ended without a scheduled end: stopped by hand
     // or failed. Its task is over and is not started again.
-    if (timeRecording && recordingTask >= 0) {
-        Task *task = find(recordingTask);
+    if (timeRecording && recordingTask) {
+        Task *task = find(*recordingTask);
         timeRecording = false;
-        recordingTask = -1;
+        recordingTask.reset();
         if (task)
             setState(*task, TaskFinished);
     }
@@ -133,11 +133,11 @@ void TaskScheduler::slot_timeOut()
         if (!(Clock::now() < task.end)) {
             // Whatever runs is finished, even when another task started it;
             // that task starts again at the next pass if its window is open.
-            const int held = recordingTask;
+            const std::optional<int> held = recordingTask;
             timeRecording = false;
-            recordingTask = -1;
-            if (held >= 0 && held != task.index) {
-                if (Task *other = find(held))
+            recordingTask.reset();
+            if (held && *held != task.index) {
+                if (Task *other = find(*held))
                     setState(*other, TaskWaiting);
             }
             setState(task, task.recorded ? TaskFinished : TaskMissed);

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QObject>
 
+#include <optional>
+
 // Keeps the scheduled recording tasks and, on every pass, tells its owner to
 // start or stop a recording. It reads the time from Clock and learns the
 // recorder's state from its owner; it knows nothing of any window.
@@ -95,8 +97,9 @@ private:
     // Every task not removed, in arrival order, over ones included.
     QList<Task> tasks;
     bool timeRecording = false;
-    // Index of the task whose recording is running, -1 for none.
-    int recordingTask = -1;
+    // Index of the task whose recording is running. Any int is an index:
+    // tasks entered outside the dialog count down from -1.
+    std::optional<int> recordingTask;
     // A stop was asked for and the recorder has not become idle yet: no task
     // starts before it has, or the recording being saved would be taken over.
     bool stopPending = false;

@@ -114,15 +114,18 @@ signals:
     void elapsedChanged(qint64 ms);
     // The saving takes longer than half a second (true), and is done (false).
     void savingChanged(bool saving);
-    // The recording is over. reason: a sentence for the user, empty when
-    // saved normally. lengthMs: the audio the written file holds (the
-    // counted time when no file was written).
     // A new measurement of a recorded source (an AudioSource): its momentary
     // loudness in LUFS, about ten times a second while a capture runs.
     void levelChanged(int source, double loudness);
     // A source has been silent for SilenceMs (true), or sound came in again,
     // or the recording ended (false).
     void silenceChanged(int source, bool silent);
+    // The recording is over, once per start, after the state is Idle again
+    // (an abandoned recording sends nothing).
+    // path: the final file, empty when nothing was saved (see Outcome);
+    // reason: a sentence for the user, empty when saved normally;
+    // lengthMs: the audio the written file holds (the counted time, paused
+    // time left out, when no file was written).
     void finished(RecordingSession::Outcome outcome, const QString &path, const QString &reason,
                   qint64 lengthMs);
 

@@ -80,13 +80,13 @@ private:
         child<QComboBox>(w, "comboboxVoiceFrom")->setCurrentIndex(source);
         w.slot_startRecordSound();
         QVERIFY(QTest::qWaitFor([&] { return !sessionOf(w)->isBusy(); }, 30000));
-        QCOMPARE(w.currentRecordState(), Recording);
+        QCOMPARE(w.recorder()->state(), Recording);
     }
 
     void stopRecording(Brevane &w)
     {
         w.slot_EndRecordSound();
-        QVERIFY(QTest::qWaitFor([&] { return w.currentRecordState() == Idle; }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return w.recorder()->state() == Idle; }, 60000));
     }
 
     // Levels of one source seen by the spy.
@@ -129,7 +129,7 @@ private slots:
     void toneShowsItsLevel()
     {
         Brevane w;
-        w.setSaveFolder(root + QStringLiteral("/tone"));
+        w.recorder()->setSaveFolder(root + QStringLiteral("/tone"));
         w.show();
         child<QRadioButton>(w, "radioButtonYes")->click();
         auto *levelSystem = child<LevelMeter>(w, "levelSystem");
@@ -168,7 +168,7 @@ private slots:
     {
         QVERIFY(makeQuietMicrophone());
         Brevane w;
-        w.setSaveFolder(root + QStringLiteral("/quiet"));
+        w.recorder()->setSaveFolder(root + QStringLiteral("/quiet"));
         w.show();
         child<QRadioButton>(w, "radioButtonYes")->click();
         QSignalSpy levels(sessionOf(w), &RecordingSession::levelChanged);
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(silence.at(1), (QList<QVariant>{int(Microphone), false}));
         QCOMPARE(child<QLabel>(w, "labelSilence")->text(), QString());
         QVERIFY(logText().contains(QLatin1String(" sound again\n")));
-        QVERIFY(w.currentRecordState() == Recording);
+        QVERIFY(w.recorder()->state() == Recording);
         stopRecording(w);
         topLevel<FloatWidget>()->hide();
     }
@@ -210,7 +210,7 @@ private slots:
     {
         QVERIFY(makeQuietMicrophone());
         Brevane w;
-        w.setSaveFolder(root + QStringLiteral("/mixed"));
+        w.recorder()->setSaveFolder(root + QStringLiteral("/mixed"));
         w.show();
         child<QRadioButton>(w, "radioButtonYes")->click();
         QSignalSpy levels(sessionOf(w), &RecordingSession::levelChanged);

@@ -258,6 +258,11 @@ void TestTaskScheduler::states_data()
         << QStringList{"09:59:00 add 0 10:00 10:30 0", "10:10:00 stop"} << "10:31:00"
         << QStringList{"09:59:00 0 waiting", "10:00:00 0 recording", "10:10:00 0 finished"};
 
+    // Tasks entered outside the dialog have indexes from -1 down.
+    QTest::newRow("own task stopped by hand: finished at once")
+        << QStringList{"09:59:00 add -1 10:00 10:30 0", "10:10:00 stop"} << "10:31:00"
+        << QStringList{"09:59:00 -1 waiting", "10:00:00 -1 recording", "10:10:00 -1 finished"};
+
     QTest::newRow("recording failed: finished, not started again")
         << QStringList{"09:59:00 add 0 10:00 10:30 0", "10:00:05 idle"} << "10:31:00"
         << QStringList{"09:59:00 0 waiting", "10:00:00 0 recording", "10:00:05 0 finished"};
