@@ -159,7 +159,7 @@ QString RecordingSession::movedRecordingFolder(const QString &saveFolder, const 
     const QDir around = QFileInfo(saveFolder).dir();
     const QStringList siblings = around.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &sibling : siblings) {
-        const QString candidate = around.filePath(sibling) + QLatin1Char('/') + name;
+        QString candidate = around.filePath(sibling) + QLatin1Char('/') + name;
         if (QFileInfo(candidate).isDir())
             return candidate;
     }
@@ -298,7 +298,7 @@ QString RecordingSession::silenceWarning() const
     }
     if (silent.isEmpty())
         return QString();
-    const QString warning = tr("没有检测到声音，请检查声音来源");
+    QString warning = tr("没有检测到声音，请检查声音来源");
     if (sources.size() < 2 || silent.size() == sources.size())
         return warning;
     return warning + (silent.constFirst() == Microphone ? tr("（麦克风）") : tr("（系统声音）"));
