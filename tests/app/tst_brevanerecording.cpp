@@ -560,8 +560,8 @@ private slots:
         w.recorder()->schedulerPass();
         QVERIFY(untilIdle(w));
         // One recording, begun by hand, of the source chosen then.
-        const QString file =
-            w.recorder()->saveFolder() + handStart.toString(QStringLiteral("hh_mm_ss")) + QStringLiteral(".mp3");
+        const QString file = w.recorder()->saveFolder() + handStart.toString(QStringLiteral("hh_mm_ss")) +
+                             QStringLiteral(".mp3");
         QVERIFY(EngineTest::toneContent(file).share440 > 0.5);
         // Never paused: the audio of the whole time is in it.
         QVERIFY(EngineTest::probe(file).duration > 2.0);

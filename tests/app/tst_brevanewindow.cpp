@@ -119,7 +119,8 @@ private slots:
         qputenv("HOME", bareHome.toLocal8Bit());
         {
             Brevane third;
-            QCOMPARE(third.recorder()->saveFolder(), bareHome + QStringLiteral("/Documents/ZeltoAudioRecord/"));
+            QCOMPARE(third.recorder()->saveFolder(),
+                     bareHome + QStringLiteral("/Documents/ZeltoAudioRecord/"));
         }
         qputenv("HOME", home);
         QCOMPARE(logLines(appDir.path()).value(2), QStringLiteral("error:create dir fail"));
