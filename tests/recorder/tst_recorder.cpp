@@ -108,6 +108,8 @@ private slots:
         QVERIFY(recordFor(*recorder, 1500));
         recorder->pause();
         QVERIFY(reaches(*recorder, Paused));
+        // Once the capture has ended, the count is the audio its segment holds.
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder->session()->isBusy(), 30000);
         const qint64 atPause = recorder->session()->elapsedMs();
         // Paused time is neither counted nor recorded.
         QTest::qWait(1000);
@@ -266,7 +268,8 @@ private slots:
 
             QVERIFY(recorder->quit());
             QVERIFY(recorder->hasShutDown());
-            QVERIFY(!processAlive(tool));
+            // Killed, not waited for: it is gone once the system has ended it.
+            QTRY_VERIFY_WITH_TIMEOUT(!processAlive(tool), 5000);
             QVERIFY(!recorder->recovery()->isRunning());
             QTest::qWait(200);
             QCOMPARE(recovered.count(), 0);
