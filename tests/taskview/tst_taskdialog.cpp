@@ -127,21 +127,20 @@ QString readErrorFile()
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
 }
 
-// The dialog, a scheduler and a stand-in recorder, wired as the main window
-// wires them.
+// The dialog over a real scheduler, and a stand-in recorder: the dialog draws
+// the scheduler's tasks, and its requests reach the scheduler as the
+// recorder core passes them on.
 struct Wired
 {
-    RecordByTime dialog;
     TaskScheduler scheduler;
     FakeRecorder recorder{scheduler};
+    RecordByTime dialog{&scheduler};
 
     Wired()
     {
         QObject::connect(&dialog, &RecordByTime::signal_sendTask, &scheduler, &TaskScheduler::addTask);
         QObject::connect(&dialog, &RecordByTime::signal_taskRemoved, &scheduler, &TaskScheduler::removeTask);
         QObject::connect(&dialog, &RecordByTime::signal_taskChanged, &scheduler, &TaskScheduler::updateTask);
-        QObject::connect(&scheduler, &TaskScheduler::taskStateChanged, &dialog,
-                         &RecordByTime::slot_setTaskState);
     }
 };
 
@@ -240,7 +239,8 @@ void TestTaskDialog::cleanup()
 
 void TestTaskDialog::builtAsDesigned()
 {
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QCOMPARE(dialog.size(), QSize(668, 538));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("定时录制"));
     QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -279,7 +279,8 @@ void TestTaskDialog::defaultsFromNow()
     QFETCH(QDateTime, start);
     QFETCH(QDateTime, end);
     now = openedAt;
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     QCOMPARE(QDateTime(child<QDateEdit>(dialog, "dateEditStartDay")->date(),
                        child<QTimeEdit>(dialog, "timeEditStartTime")->time()),
@@ -299,7 +300,8 @@ void TestTaskDialog::reopenedDialogProposesNow()
 {
     // Built long before it is opened, and opened again later: the times
     // proposed are those of each opening.
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     now = at("11:40:30");
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     QCOMPARE(child<QTimeEdit>(dialog, "timeEditStartTime")->time(), QTime(11, 41));
@@ -350,7 +352,8 @@ void TestTaskDialog::typingATime()
     QFETCH(QString, selection);
     QFETCH(QString, typed);
     QFETCH(QTime, time);
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     auto *edit = child<QTimeEdit>(dialog, "timeEditEndTime");
     edit->setTime(QTime(14, 37, 22));
@@ -382,7 +385,8 @@ void TestTaskDialog::typingATime()
 void TestTaskDialog::typingATimeOnTheDisplay()
 {
     // The same through the X server, as a keyboard types it.
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     auto *edit = child<QTimeEdit>(dialog, "timeEditStartTime");
     edit->setTime(QTime(14, 37, 22));
@@ -449,7 +453,8 @@ void TestTaskDialog::refused()
     QFETCH(QString, reason);
     QFETCH(bool, startNotEarlier);
 
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     if (!start.isEmpty())
         typeTime(dialog, "timeEditStartTime", start);
@@ -539,7 +544,8 @@ void TestTaskDialog::secondsAreScheduled()
 
 void TestTaskDialog::nameTakesFortyCharacters()
 {
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     auto *edit = child<QLineEdit>(dialog, "lineEditTaskName");
     QTest::mouseClick(edit, Qt::LeftButton);
@@ -550,7 +556,8 @@ void TestTaskDialog::nameTakesFortyCharacters()
 
 void TestTaskDialog::twoPressesGiveTwoRowsAndTwoTasks()
 {
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
     QSignalSpy sent(&dialog, &RecordByTime::signal_sendTime);
@@ -588,7 +595,8 @@ void TestTaskDialog::source()
 {
     QFETCH(QStringList, clicks);
     QFETCH(int, device);
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
     for (const QString &name : clicks) {
@@ -603,7 +611,8 @@ void TestTaskDialog::source()
 
 void TestTaskDialog::indexesSurviveRemovals()
 {
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
     QSignalSpy sentTask(&dialog, &RecordByTime::signal_sendTask);
@@ -638,12 +647,10 @@ void TestTaskDialog::indexesSurviveRemovals()
 
 void TestTaskDialog::removedRowCancelsItsTask()
 {
-    // Wired as the main window wires them.
-    RecordByTime dialog;
-    TaskScheduler scheduler;
-    FakeRecorder recorder(scheduler);
-    connect(&dialog, &RecordByTime::signal_sendTask, &scheduler, &TaskScheduler::addTask);
-    connect(&dialog, &RecordByTime::signal_taskRemoved, &scheduler, &TaskScheduler::removeTask);
+    Wired w;
+    RecordByTime &dialog = w.dialog;
+    TaskScheduler &scheduler = w.scheduler;
+    FakeRecorder &recorder = w.recorder;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
 
     typeName(dialog, QStringLiteral("kept"));
@@ -676,7 +683,8 @@ void TestTaskDialog::removedRowCancelsItsTask()
 
 void TestTaskDialog::escapeAndCloseHide()
 {
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     QTest::keyClick(child<QLineEdit>(dialog, "lineEditTaskName"), Qt::Key_Escape);
     QTRY_VERIFY(dialog.isHidden());
@@ -688,7 +696,8 @@ void TestTaskDialog::escapeAndCloseHide()
 
 void TestTaskDialog::dragsWithTheLeftButtonOnly()
 {
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     QWindow *window = dialog.windowHandle();
     // On the title bar, beside the title: the frames pass the mouse on to the dialog.
@@ -957,7 +966,8 @@ void TestTaskDialog::keyboardFocusIsVisible()
     // middle of its top edge) or, for the close button, its whole picture.
     QFETCH(QString, name);
     QFETCH(bool, inRow);
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
     create(dialog);
@@ -997,7 +1007,8 @@ void TestTaskDialog::rowNameElision()
     // the dialog's list; a name wider than that is elided, whole in its tool tip.
     QFETCH(QString, name);
     QFETCH(bool, elided);
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
     child<QLineEdit>(dialog, "lineEditTaskName")->setText(name);
@@ -1057,7 +1068,8 @@ void TestTaskDialog::columnsUnderTheirHeaders()
     QFETCH(float, scale);
     QFETCH(int, count);
     uiScale = scale;
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(40, 40)));
     typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
     for (int i = 0; i < count; ++i)
@@ -1097,7 +1109,8 @@ void TestTaskDialog::screenshots()
 {
     QFETCH(float, scale);
     uiScale = scale;
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(60, 60)));
     typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
     create(dialog);
