@@ -10,7 +10,6 @@
 #include "Recorder.h"
 #include "RecordingSession.h"
 #include "ShadowFrame.h"
-#include "TaskScheduler.h"
 #include "UiScale.h"
 #include "VoiceList.h"
 #include "WindowCentring.h"
