@@ -281,8 +281,9 @@ void RecordByTime::slot_RemoveItem(int index)
 void RecordByTime::taskStateChanged(int index, int state)
 {
     Q_UNUSED(state)
-    // The task just sent was accepted: it gets its row.
-    if (index == sendingIndex && !isLive(index))
+    // The task just sent was accepted: it gets its row. Tasks entered
+    // elsewhere (their indexes count down from -1) get none.
+    if (sendingIndex >= 0 && index == sendingIndex && !isLive(index))
         addTaskRow(index, sendingName);
     if (!isLive(index))
         return;

@@ -168,6 +168,7 @@ private slots:
     void secondsAreScheduled();
     void nameTakesFortyCharacters();
     void twoPressesGiveTwoRowsAndTwoTasks();
+    void tasksEnteredElsewhereGetNoRow();
     void source_data();
     void source();
     void indexesSurviveRemovals();
@@ -579,6 +580,23 @@ void TestTaskDialog::twoPressesGiveTwoRowsAndTwoTasks()
         QCOMPARE(child<QLabel>(*row, "labelStartTime")->text(), QStringLiteral("2024-1-5 09:08:00"));
         QCOMPARE(child<QLabel>(*row, "labelEndTime")->text(), QStringLiteral("2024-1-5 10:00:00"));
     }
+}
+
+void TestTaskDialog::tasksEnteredElsewhereGetNoRow()
+{
+    Wired w;
+    RecordByTime &dialog = w.dialog;
+    QVERIFY(showAt(dialog, QPoint(100, 100)));
+    // Tasks not entered in the dialog count down from -1; one goes ahead
+    // of the dialog's and one comes after it.
+    QVERIFY(w.scheduler.addTask(-1, at("09:30:00"), at("09:40:00"), 0));
+    typeName(dialog, QStringLiteral("mine"));
+    create(dialog);
+    QVERIFY(w.scheduler.addTask(-2, at("09:50:00"), at("09:55:00"), 1));
+    QCOMPARE(rowLines(dialog), QStringList{"mine | 2024-1-5 09:08:00 | 2024-1-5 09:38:00 | "
+                                           "系统声音和麦克风 | 等待"});
+    w.scheduler.removeTask(-1);
+    QCOMPARE(rowNames(dialog), QStringList{"mine"});
 }
 
 void TestTaskDialog::source_data()
