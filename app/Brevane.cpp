@@ -10,7 +10,6 @@
 #include "Recorder.h"
 #include "RecordingSession.h"
 #include "ShadowFrame.h"
-#include "TaskScheduler.h"
 #include "UiScale.h"
 #include "VoiceList.h"
 #include "WindowCentring.h"
@@ -61,7 +60,8 @@ void Brevane::finishWindow()
     floatWidget = new FloatWidget(nullptr);
     floatWidget->hide();
     showLevels({});
-    recordByTime = new RecordByTime(nullptr);
+    // The dialog draws the recorder's scheduler.
+    recordByTime = new RecordByTime(m_recorder->scheduler(), nullptr);
 
     ShadowFrame::install(this, ShadowFrame::MainWindowTone);
     new WindowDragger(this);
@@ -118,9 +118,6 @@ void Brevane::connectSignals()
     connect(recordByTime, &RecordByTime::signal_sendTask, m_recorder, &Recorder::scheduleTask);
     connect(recordByTime, &RecordByTime::signal_taskRemoved, m_recorder, &Recorder::cancelTask);
     connect(recordByTime, &RecordByTime::signal_taskChanged, m_recorder, &Recorder::changeTask);
-    // The rows show the states the scheduler gives the tasks.
-    connect(m_recorder->scheduler(), &TaskScheduler::taskStateChanged, recordByTime,
-            &RecordByTime::slot_setTaskState);
     connect(ui->btnRecordByTime, &QPushButton::clicked, this, &Brevane::slot_recordbyTimeDialog);
     connect(floatWidget, &FloatWidget::signal_clickedStart, this, &Brevane::slot_startRecordSound);
     connect(floatWidget, &FloatWidget::signal_clickedEnd, this, &Brevane::slot_EndRecordSound);

@@ -33,6 +33,15 @@ int TaskScheduler::taskState(int index) const
     return -1;
 }
 
+std::optional<TaskScheduler::TaskView> TaskScheduler::task(int index) const
+{
+    for (const Task &task : tasks) {
+        if (task.index == index)
+            return TaskView{task.start, task.end, task.device, task.state};
+    }
+    return std::nullopt;
+}
+
 void TaskScheduler::clear()
 {
     tasks.clear();
@@ -75,6 +84,7 @@ bool TaskScheduler::updateTask(int index, QDateTime startDateTime, QDateTime end
         if (startDateTime != task->start || recordDevice != task->device)
             return false;
         task->end = endDateTime;
+        emit taskChanged(index);
         return true;
     }
     if (endDateTime < Clock::now())
@@ -86,6 +96,7 @@ bool TaskScheduler::updateTask(int index, QDateTime startDateTime, QDateTime end
         task->recorded = false;
         setState(*task, TaskWaiting);
     }
+    emit taskChanged(index);
     return true;
 }
 
@@ -95,12 +106,14 @@ void TaskScheduler::removeTask(int index)
         if (tasks.at(i).index != index)
             continue;
         tasks.removeAt(i);
-        if (timeRecording && recordingTask == index) {
+        const bool held = timeRecording && recordingTask == index;
+        if (held) {
             timeRecording = false;
             recordingTask.reset();
-            if (recordState != Idle)
-                requestStop();
         }
+        emit taskRemoved(index);
+        if (held && recordState != Idle)
+            requestStop();
         return;
     }
 }
