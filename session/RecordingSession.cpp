@@ -326,10 +326,10 @@ void RecordingSession::onLevelMeasured(int source, double loudness)
         return;
     }
     m_silentMs[source] += kMeasurementMs;
-    if (m_silent[source] || m_silentMs[source] < SilenceMs)
+    if (m_silent[source] || m_silentMs[source] < m_silenceLimitMs)
         return;
     m_silent[source] = true;
-    writeLog(logTimestamp() + QStringLiteral("no sound for %1 s").arg(SilenceMs / 1000) +
+    writeLog(logTimestamp() + QStringLiteral("no sound for %1 s").arg(m_silenceLimitMs / 1000) +
              sourceSuffix(source));
     emit silenceChanged(source, true);
 }

@@ -67,9 +67,12 @@ public:
     QString silenceWarning() const;
 
     // Loudness at or below which a measurement counts as silence (LUFS), and
-    // how much measured silence makes a source silent.
+    // how much measured silence makes a source silent unless set otherwise.
     static constexpr double SilenceLoudness = -60;
     static constexpr qint64 SilenceMs = 10000;
+    // How much measured silence (ms) makes a source silent; the log says it
+    // in whole seconds.
+    void setSilenceLimit(qint64 ms) { m_silenceLimitMs = ms; }
 
     // "hh:mm:ss" of whole seconds; hours go on past a day.
     static QString elapsedText(qint64 ms);
@@ -177,5 +180,6 @@ private:
     qint64 m_lastShownSecond = -1;
     // Per source: silence measured in a row, and whether it was said.
     qint64 m_silentMs[3] = {0, 0, 0};
+    qint64 m_silenceLimitMs = SilenceMs;
     bool m_silent[3] = {false, false, false};
 };
