@@ -425,12 +425,8 @@ void tst_Recording::blockedEventLoopLosesNothing()
     QThread::sleep(60);
     reference.write("q");
     QVERIFY(EngineSteps::stop(engine, m_folder + "out.mp3"));
-    // The reference is only the yardstick: one that does not take its "q"
-    // in time (a busy sound server) is asked to finish its file by a signal.
-    if (!reference.waitForFinished(30000)) {
-        reference.terminate();
-        QVERIFY(reference.waitForFinished(30000));
-    }
+    // (It may have ended while the stop ran: its end is then already seen.)
+    QVERIFY(reference.state() == QProcess::NotRunning || reference.waitForFinished(30000));
     QCOMPARE(engine.lastOutcome(), SegmentJoiner::Written);
     const double duration = probe(engine.writtenPath()).duration;
     const double expected = probe(referenceFile).duration;
