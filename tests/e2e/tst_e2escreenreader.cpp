@@ -3,8 +3,8 @@
 // opened as a person would (keys, and clicks on the places the screen reader
 // gives for the controls), and then every control it shows must have a name:
 // the main window while it records (with its level meter), the floating
-// window, the recordings list with a row, the delete question, and the task
-// dialog with a task.
+// window, the recordings list with a row, the task dialog with a task, and
+// the delete and close questions.
 #include "ProgramUnderTest.h"
 #include "TestSupport.h"
 #include "XDisplay.h"
@@ -238,30 +238,6 @@ private slots:
         QVERIFY(everyControlNamed(view));
     }
 
-    void deleteQuestion()
-    {
-        const View list = readView(program->pid(), busAddress);
-        const Seen *remove =
-            find(list, QStringLiteral("录音列表"), QStringLiteral("push button"), QStringLiteral("删除"));
-        QVERIFY2(remove, qPrintable(dump(list)));
-        click(remove);
-        // The question names the file it would delete.
-        const auto asks = [&](const View &v) {
-            return std::any_of(v.begin(), v.end(), [&](const Seen &seen) {
-                return seen.isWindow && seen.role == QLatin1String("dialog") &&
-                       (seen.description.contains(recordedFile) || seen.name.contains(recordedFile));
-            });
-        };
-        const View view = waitForView(asks);
-        seenWith.insert(QStringLiteral("prompt"), view);
-        QVERIFY2(asks(view), qPrintable(dump(view)));
-        QVERIFY(everyControlNamed(view));
-        // Esc keeps the file.
-        XDisplay::key(QStringLiteral("Escape"));
-        QVERIFY(!asks(waitForView([&](const View &v) { return !v.isEmpty() && !asks(v); })));
-        QCOMPARE(program->catalogue().size(), 1);
-    }
-
     void taskDialogWithATask()
     {
         const QString main = QStringLiteral("Quellin(Zelto联运版)");
@@ -296,6 +272,67 @@ private slots:
                  qPrintable(dump(view)));
         seenWith.insert(dialog, view);
         QVERIFY(everyControlNamed(view));
+    }
+
+    // A question is read as its heading (the window's name) and its message
+    // (its description), and all its buttons have names. Opened by the
+    // button a person presses, after closing the windows that would cover
+    // it; Esc answers it, changing nothing.
+    void promptsAreRead_data()
+    {
+        QTest::addColumn<QStringList>("closeFirst");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("delete question")
+            << QStringList{QStringLiteral("定时录制")} << QStringLiteral("录音列表") << QStringLiteral("删除")
+            << QStringLiteral("删除录音") << QStringLiteral("%file");
+        // The task dialog covers the list, the list the main window's close
+        // button. A task lies ahead (the one typed above): closing asks first.
+        QTest::newRow("close question")
+            << QStringList{QStringLiteral("录音列表")} << QStringLiteral("Quellin(Zelto联运版)")
+            << QStringLiteral("关闭") << QStringLiteral("您是否要关闭软件？")
+            << QStringLiteral("定时录音任务正在运行，关闭软件将导致任务被清空");
+    }
+
+    void promptsAreRead()
+    {
+        QFETCH(QStringList, closeFirst);
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        QFETCH(QString, heading);
+        QFETCH(QString, message);
+        message.replace(QStringLiteral("%file"), recordedFile);
+        const QString closeName = QStringLiteral("关闭");
+        for (const QString &covering : qAsConst(closeFirst)) {
+            const View view = readView(program->pid(), busAddress);
+            const Seen *close = find(view, covering, QStringLiteral("push button"), closeName);
+            QVERIFY2(close, qPrintable(dump(view)));
+            click(close);
+            QVERIFY(!hasWindow(
+                waitForView([&](const View &v) { return !v.isEmpty() && !hasWindow(v, covering); }),
+                covering));
+        }
+        const View before = readView(program->pid(), busAddress);
+        const Seen *opener = find(before, window, QStringLiteral("push button"), button);
+        QVERIFY2(opener, qPrintable(dump(before)));
+        click(opener);
+        const auto asks = [&](const View &v) {
+            return std::any_of(v.begin(), v.end(), [&](const Seen &seen) {
+                return seen.isWindow && seen.role == QLatin1String("dialog") && seen.window == heading &&
+                       seen.description.contains(message);
+            });
+        };
+        const View view = waitForView(asks);
+        QVERIFY2(asks(view), qPrintable(dump(view)));
+        QVERIFY(everyControlNamed(view));
+        QVERIFY2(find(view, heading, QStringLiteral("push button"), closeName), qPrintable(dump(view)));
+
+        XDisplay::key(QStringLiteral("Escape"));
+        QVERIFY(!asks(waitForView([&](const View &v) { return !v.isEmpty() && !asks(v); })));
+        QVERIFY(program->isRunning());
+        QCOMPARE(program->catalogue().size(), 1);
     }
 
     // What the controls are called, as each window was seen above.
@@ -389,18 +426,6 @@ private slots:
             QVERIFY2(control, qPrintable(dump(view)));
             QCOMPARE(control->parent, row->name);
         }
-    }
-
-    // The question says what it asks, not only in its window's title.
-    void promptExposesItsMessage()
-    {
-        QVERIFY2(seenWith.contains(QStringLiteral("prompt")), "the question was not opened");
-        const View view = seenWith.value(QStringLiteral("prompt"));
-        const auto prompt = std::find_if(view.begin(), view.end(), [&](const Seen &seen) {
-            return seen.isWindow && seen.role == QLatin1String("dialog") &&
-                   seen.description.contains(recordedFile);
-        });
-        QVERIFY2(prompt != view.end(), qPrintable(dump(view)));
     }
 };
 
