@@ -1,5 +1,6 @@
 #include "Brevane.h"
 
+#include "AccessibleFactory.h"
 #include "AppInfo.h"
 #include "Clock.h"
 #include "FloatWidget.h"
@@ -25,6 +26,8 @@
 Brevane::Brevane(QWidget *parent)
     : QWidget(parent), ui(new Ui::BrevaneClass), halvora(this, nullptr), shortcutF9(this)
 {
+    // Screen readers find the combo boxes by their labels and the meters' levels.
+    AccessibleFactory::install();
     ui->setupUi(this);
     // The form is drawn for 96 dots per inch; it grows with the fonts.
     FormScaler::scale(this, uiScale);

@@ -100,12 +100,16 @@ FloatWidget::~FloatWidget()
 
 void FloatWidget::setPlay(int recordStat)
 {
-    if (recordStat == 1)
+    // The button shows only an image; its name says what a press does now.
+    if (recordStat == 1) {
         ui->btnStart->setStyleSheet(buttonStyle(kPauseStyle));
-    else if (recordStat == 0 || recordStat == 2)
+        ui->btnStart->setAccessibleName(tr("暂停录制"));
+    } else if (recordStat == 0 || recordStat == 2) {
         ui->btnStart->setStyleSheet(buttonStyle(kPlayStyle));
-    else
+        ui->btnStart->setAccessibleName(recordStat == 0 ? tr("开始录制") : tr("继续录制"));
+    } else {
         return;
+    }
     ui->btnStart->repaint();
 }
 
@@ -113,6 +117,7 @@ void FloatWidget::setStop()
 {
     ui->labelTime->setText(QStringLiteral("00:00:00"));
     ui->btnStart->setStyleSheet(buttonStyle(kResetStyle));
+    ui->btnStart->setAccessibleName(tr("开始录制"));
 }
 
 void FloatWidget::setTimeText(QString text)

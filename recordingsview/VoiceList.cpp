@@ -2,6 +2,7 @@
 
 #include "ui_VoiceList.h"
 
+#include "AccessibleFactory.h"
 #include "FormScaler.h"
 #include "RecordingCatalogue.h"
 #include "ShadowFrame.h"
@@ -44,6 +45,8 @@ VoiceList::VoiceList(QWidget *parent)
     // column widths, whatever room the scroll bar takes.
     ui->FileListWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->horizontalLayout->addStretch(1);
+    // A screen reader reads each row's texts and finds its buttons in it.
+    AccessibleFactory::exposeRowWidgets(ui->FileListWidget);
 
     refresh();
     setStyleSheet(loadScaledStyleSheet(QStringLiteral(":/voiceList.css")));

@@ -48,9 +48,12 @@ audioItem::audioItem(const RecordingEntry &entry, QWidget *parent)
     connect(ui->btnDelete, &QPushButton::clicked, this,
             [this] { emit signal_deleteFile(m_fileName, m_folder); });
     connect(ui->btnPlay, &QPushButton::clicked, this, [this] { emit signal_play(m_fileName, m_folder); });
+    // The buttons show only images: their tool tips name them for a screen reader too.
     ui->btnPlay->setToolTip(tr("播放"));
     ui->btnOpenDir->setToolTip(tr("打开所在文件夹"));
     ui->btnDelete->setToolTip(tr("删除"));
+    for (QPushButton *button : {ui->btnPlay, ui->btnOpenDir, ui->btnDelete})
+        button->setAccessibleName(button->toolTip());
 }
 
 audioItem::~audioItem()

@@ -1,5 +1,6 @@
 #include "RecordByTime.h"
 
+#include "AccessibleFactory.h"
 #include "Clock.h"
 #include "EngineLog.h"
 #include "FormScaler.h"
@@ -60,6 +61,8 @@ RecordByTime::RecordByTime(const TaskScheduler *scheduler, QWidget *parent)
     setStyleSheet(loadScaledStyleSheet(QStringLiteral(":/RecordByTime.css")) +
                   QStringLiteral("\nQRadioButton::indicator { width: %1px; height: %1px; }\n").arg(mark));
     ui->lineEditTaskName->setMaxLength(40);
+    // A screen reader reads each task row's texts and finds its buttons in it.
+    AccessibleFactory::exposeRowWidgets(ui->listWidgetTask);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
     for (QWidget *widget :

@@ -54,6 +54,8 @@ timeTaskItem::timeTaskItem(QString name, QString startText, QString endText, int
     ui->btnEdit->setCursor(Qt::PointingHandCursor);
     ui->labelTaskName->setCursor(Qt::PointingHandCursor);
     ui->pushButton->setToolTip(tr("删除任务"));
+    // It shows only an image: its tool tip names it for a screen reader too.
+    ui->pushButton->setAccessibleName(ui->pushButton->toolTip());
     ui->btnEdit->setToolTip(tr("修改任务"));
     ui->btnEdit->setText(tr("编辑"));
     // The label's font comes from the sheet; measure with that font, not the

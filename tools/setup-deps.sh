@@ -9,6 +9,7 @@ packages=(
   xvfb xdotool x11-utils xauth imagemagick xcompmgr openbox
   fonts-wqy-microhei xdg-utils qttranslations5-l10n
   pipewire wireplumber pipewire-pulse dbus-daemon
+  at-spi2-core python3-pyatspi
   dpkg-dev file lintian desktop-file-utils appstream
   faketime
   clang-format clang-tidy

@@ -46,4 +46,7 @@ void LabelElider::update()
     if (shown != m_label->text())
         m_label->setText(shown);
     m_label->setToolTip(shown == m_text ? QString() : m_text);
+    // A screen reader reads the whole text, however much of it shows.
+    if (m_label->accessibleName() != m_text)
+        m_label->setAccessibleName(m_text);
 }

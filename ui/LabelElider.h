@@ -17,7 +17,8 @@ public:
     // Makes label show text elided to its width from now on; the elider is a
     // child of the label. When the text does not fit, the first of the
     // shorter forms that fits is shown whole instead, and the last one is
-    // elided when none fits; the tool tip then holds the whole text.
+    // elided when none fits; the tool tip then holds the whole text, and the
+    // label's accessible name always does.
     static void apply(QLabel *label, const QString &text, const QStringList &shorter = QStringList());
 
 protected:

@@ -1,7 +1,9 @@
 #include "LevelMeter.h"
 
+#include "AccessibleFactory.h"
 #include "UiScale.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QTimer>
 
@@ -26,25 +28,41 @@ LevelMeter::LevelMeter(QWidget *parent) : QWidget(parent), m_peakHold(new QTimer
     });
     setAttribute(Qt::WA_StyledBackground, false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Screen readers read the level as the value of a progress bar.
+    AccessibleFactory::install();
+}
+
+void LevelMeter::tellScreenReaders(double previous)
+{
+    // Whole LUFS are what a screen reader reads out; finer steps would only
+    // fill the accessibility bus.
+    if (!QAccessible::isActive() || qRound(previous) == qRound(m_level))
+        return;
+    QAccessibleValueChangeEvent event(this, m_level);
+    QAccessible::updateAccessibility(&event);
 }
 
 void LevelMeter::setLevel(double loudness)
 {
     if (std::isnan(loudness))
         loudness = Floor;
+    const double previous = m_level;
     m_level = qBound(Floor, loudness, Ceiling);
     if (m_level >= m_peak || !m_peakHold->isActive()) {
         m_peak = m_level;
         m_peakHold->start();
     }
+    tellScreenReaders(previous);
     update();
 }
 
 void LevelMeter::reset()
 {
     m_peakHold->stop();
+    const double previous = m_level;
     m_level = Floor;
     m_peak = Floor;
+    tellScreenReaders(previous);
     update();
 }
 

@@ -10,7 +10,8 @@ class QTimer;
 // held as a mark for about 1.5 s. It only draws what it is given: setLevel at
 // every measurement, reset when the recording ends. Its colours come from the
 // window's style sheet (qproperty-trackColor, -barColor, -peakColor), its
-// height grows with uiScale.
+// height grows with uiScale. Screen readers find it as a progress bar whose
+// value is the level (LevelMeterAccessible), named by its accessible name.
 class LevelMeter : public QWidget
 {
     Q_OBJECT
@@ -44,6 +45,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Sends the new level to screen readers when it moved by a whole LUFS.
+    void tellScreenReaders(double previous);
+
     QTimer *m_peakHold;
     double m_level = Floor;
     double m_peak = Floor;

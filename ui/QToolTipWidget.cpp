@@ -36,6 +36,8 @@ void QToolTipWidget::setTipText1(QString text)
 void QToolTipWidget::setTipText2(QString text, int alignment)
 {
     ui->labelTipText2->setText(text);
+    // A screen reader reads the window's name (the heading) and then this.
+    setAccessibleDescription(text);
     ui->labelTipText2->setAlignment(static_cast<Qt::Alignment>(alignment));
 }
 

@@ -8,7 +8,7 @@ class QToolTipWidget;
 
 // Two-button message dialog titled "提示": a main line, a wrapped second
 // message, and two buttons whose signals are emitted before the dialog closes.
-// Its window is named after the main line.
+// Its window is named after the main line and described by the second one.
 class QToolTipWidget : public QBaseDialog
 {
     Q_OBJECT
