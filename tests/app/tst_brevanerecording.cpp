@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(child<QPushButton>(w, "btnStart")->styleSheet(), pauseImage);
         QCOMPARE(child<QLabel>(w, "labelTime")->styleSheet(), QStringLiteral("background:none"));
         QCOMPARE(child<QLabel>(w, "labelTime")->text(), QStringLiteral("00:00:00"));
-        QCOMPARE(engineOf(w)->bitRate, 320);
+        QCOMPARE(engineOf(w)->bitRate(), 320);
         QTRY_COMPARE(logLines(appDir.path()).filter(QStringLiteral("start record: ")).size(),
                      startsBefore + 1);
         QVERIFY(logLines(appDir.path()).filter(QStringLiteral("start record: ")).last().contains("320k"));
@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(child<QPushButton>(w, "btnStart")->text(), QStringLiteral("继续录音(F7)"));
         QCOMPARE(child<QPushButton>(w, "btnStart")->styleSheet(),
                  QStringLiteral("border-image:url(:/images/wantPlay.png)"));
-        QCOMPARE(engineOf(w)->audioSource, 0);
+        QCOMPARE(engineOf(w)->audioSource(), 0);
         QVERIFY(settle(w));
 
         mark = progressMarks();
@@ -525,7 +525,7 @@ private slots:
         QVERIFY(scheduler->isTimeRecording());
         // The task's source goes to the recording; the window keeps the user's.
         QCOMPARE(child<QComboBox>(w, "comboboxVoiceFrom")->currentIndex(), 1);
-        QCOMPARE(engineOf(w)->audioSource, 0);
+        QCOMPARE(engineOf(w)->audioSource(), 0);
         QVERIFY(waitForAudio(mark));
 
         now = end;
@@ -591,7 +591,7 @@ private slots:
         w.slot_timeOut();
         QCOMPARE(w.currentRecordState(), Recording);
         QCOMPARE(child<QComboBox>(w, "comboboxVoiceFrom")->currentIndex(), 0);
-        QCOMPARE(engineOf(w)->audioSource, 1);
+        QCOMPARE(engineOf(w)->audioSource(), 1);
         QVERIFY(waitForAudio(mark));
         advance(w, 3);
 

@@ -100,52 +100,46 @@ void tst_Recording::recordsTheChosenSource()
 
     RecordAudioCore engine(nullptr);
     QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
-    engine.segmentDir = m_folder;
-    engine.bitRate = bitRate;
-    engine.audioSource = source;
 
-    // Start, pause, resume, pause, stop: two segments, joined at stop.
-    QList<double> recorded;
-    for (int segment = 0; segment < 2; ++segment) {
+    // Start, pause, resume, pause, stop: one file, written as it goes, with
+    // the sound of the two runs and nothing of the pauses.
+    const QString file = m_folder + RecordAudioCore::RecordingFileName;
+    double recorded = 0;
+    for (int run = 0; run < 2; ++run) {
+        QVERIFY(run == 0 ? EngineSteps::start(engine, m_folder, source, bitRate) : EngineSteps::resume(engine));
         QElapsedTimer span;
         span.start();
-        QVERIFY(segment == 0 ? EngineSteps::start(engine) : EngineSteps::resume(engine));
-        QVERIFY(recordFor(m_folder + QString::number(segment) + ".mp3", 1500));
+        QVERIFY(recordFor(file, 1500));
         QVERIFY(EngineSteps::pause(engine));
-        recorded << span.elapsed() / 1000.0;
+        recorded += span.elapsed() / 1000.0;
+        QTest::qWait(700);
     }
-    QCOMPARE(engine.segmentIndex(), 2);
-    QCOMPARE(engine.segmentFiles(), QStringList({m_folder + "0.mp3", m_folder + "1.mp3"}));
-
-    QStringList packets;
-    double total = 0;
-    for (int segment = 0; segment < 2; ++segment) {
-        const QString path = engine.segmentFiles().at(segment);
-        const Probe p = probe(path);
-        QCOMPARE(p.formatName, QString("mp3"));
-        QCOMPARE(p.codecName, QString("mp3"));
-        QCOMPARE(p.bitRate, qint64(bitRate) * 1000);
-        // The tool needs a moment to start capturing, so a segment is shorter
-        // than the time between start and pause, but never longer.
-        QVERIFY2(p.duration > 0.3 && p.duration < recorded.at(segment) + 0.5,
-                 qPrintable(QString("%1 s recorded in %2 s").arg(p.duration).arg(recorded.at(segment))));
-        const ToneContent tone = toneContent(path);
-        QVERIFY2(tone.rms > 0.05, qPrintable(QString("rms %1").arg(tone.rms)));
-        const QString shares = QString("440 Hz: %1, 880 Hz: %2").arg(tone.share440).arg(tone.share880);
-        QVERIFY2((tone.share440 > 0.2) == hears440, qPrintable(shares));
-        QVERIFY2((tone.share880 > 0.2) == hears880, qPrintable(shares));
-        QVERIFY2(tone.share440 + tone.share880 > 0.8, qPrintable(shares));
-        packets += packetHashes(path);
-        total += p.duration;
-    }
+    QCOMPARE(engine.segmentFiles(), QStringList{file});
+    const double counted = engine.recordedMs() / 1000.0;
 
     QVERIFY(EngineSteps::stop(engine, m_folder + "14_15_16.mp3"));
+    QCOMPARE(engine.lastOutcome(), SegmentJoiner::Written);
     QCOMPARE(engine.writtenPath(), m_folder + "14_15_16.mp3");
-    QCOMPARE(packetHashes(engine.writtenPath()), packets);
-    QVERIFY(qAbs(probe(engine.writtenPath()).duration - total) < 0.06);
-    QVERIFY(!QFile::exists(m_folder + "0.mp3") && !QFile::exists(m_folder + "1.mp3"));
-    // Paused, then stopped: no capture was running at the stop.
-    QVERIFY(logText().contains(" stop record: fail\n"));
+    const QString path = engine.writtenPath();
+    const Probe p = probe(path);
+    QCOMPARE(p.formatName, QString("mp3"));
+    QCOMPARE(p.codecName, QString("mp3"));
+    QCOMPARE(p.bitRate, qint64(bitRate) * 1000);
+    // The header tells the length the audio has; the audio is what was
+    // passed on, a little less than the time between the requests.
+    const double decoded = decodedSeconds(path);
+    QVERIFY2(qAbs(p.duration - decoded) < 0.06, qPrintable(QString("%1 s told, %2 s decoded").arg(p.duration).arg(decoded)));
+    QVERIFY2(qAbs(decoded - counted) < 0.1, qPrintable(QString("%1 s decoded, %2 s counted").arg(decoded).arg(counted)));
+    QVERIFY2(qAbs(decoded - recorded) < 0.25,
+             qPrintable(QString("%1 s recorded in %2 s").arg(decoded).arg(recorded)));
+    const ToneContent tone = toneContent(path);
+    QVERIFY2(tone.rms > 0.05, qPrintable(QString("rms %1").arg(tone.rms)));
+    const QString shares = QString("440 Hz: %1, 880 Hz: %2").arg(tone.share440).arg(tone.share880);
+    QVERIFY2((tone.share440 > 0.2) == hears440, qPrintable(shares));
+    QVERIFY2((tone.share880 > 0.2) == hears880, qPrintable(shares));
+    QVERIFY2(tone.share440 + tone.share880 > 0.8, qPrintable(shares));
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(logText().contains(" stop record: success\n"));
     QCoreApplication::processEvents();
     QCOMPARE(failed.count(), 0);
 }
@@ -153,26 +147,24 @@ void tst_Recording::recordsTheChosenSource()
 void tst_Recording::logOfARecordingWithOnePause()
 {
     RecordAudioCore engine(nullptr);
-    engine.segmentDir = m_folder;
-    engine.audioSource = SystemSound;
-    QVERIFY(EngineSteps::start(engine));
-    QVERIFY(recordFor(m_folder + "0.mp3", 500));
+    const QString file = m_folder + RecordAudioCore::RecordingFileName;
+    QVERIFY(EngineSteps::start(engine, m_folder, SystemSound));
+    QVERIFY(recordFor(file, 500));
     QVERIFY(EngineSteps::pause(engine));
     QVERIFY(EngineSteps::resume(engine));
-    QVERIFY(recordFor(m_folder + "1.mp3", 500));
+    QTest::qWait(500);
     QVERIFY(EngineSteps::stop(engine, m_folder + "07_08_09.mp3"));
     QCOMPARE(engine.writtenPath(), m_folder + "07_08_09.mp3");
 
-    const QString base =
-        "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af ebur128=framelog=info -ab 128k";
-    const QString join = "ffmpeg.exe -f concat -safe 0 -i \"" + m_appDir->path() +
-                         "/merge.txt\"  -c copy \"" + m_folder + "07_08_09.mp3\" -y";
+    // One capture and one encoder for the whole recording, both named at its start.
+    const QString capture = "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af ebur128=framelog=info "
+                            "-f s16le -ar 48000 -ac 2 -";
+    const QString encoder = "ffmpeg.exe -y -probesize 32 -analyzeduration 0 -f s16le -ar 48000 -ac 2 -i - -ab 128k -flush_packets 1 \"" + file + "\"";
     const QStringList expected = {
-        "start record: " + base + " \"" + m_folder + "0.mp3\"",
+        "start record: " + capture + " | " + encoder,
         "pause record: success",
-        "resume record: " + base + " \"" + m_folder + "1.mp3\"",
+        "resume record: \"" + file + "\"",
         "stop record: success",
-        "concat success:" + join,
     };
 
     // Every engine step is one line with a timestamp; between two steps come
@@ -194,11 +186,8 @@ void tst_Recording::logOfARecordingWithOnePause()
     }
     QCOMPARE(steps, expected);
     QCOMPARE(outputLinesBefore.at(0), 0);
-    for (int i = 1; i < outputLinesBefore.size(); ++i) {
-        if (i == 2)
-            continue; // nothing runs between the pause and the resume
-        QVERIFY2(outputLinesBefore.at(i) >= 2, qPrintable(expected.at(i)));
-    }
+    // The capture's own lines come in the log before the end of the recording.
+    QVERIFY2(outputLinesBefore.at(3) + outputLinesBefore.at(2) + outputLinesBefore.at(1) >= 2, qPrintable(logText()));
     QVERIFY(logText().endsWith(expected.last() + "\n"));
 }
 
@@ -213,11 +202,10 @@ void tst_Recording::captureThatCannotRecordIsReported_data()
     // listing shows no microphone: no capture is started without an input,
     // the listing has said why (command empty).
     QTest::newRow("microphone never found: no input") << 1 << false << "";
-    QTest::newRow("microphone found before, now gone")
-        << 1 << true << "ffmpeg.exe -y" + mic + " -af ebur128=framelog=info -ab 128k";
+    const QString pcm = " -af ebur128=framelog=info -f s16le -ar 48000 -ac 2 -";
+    QTest::newRow("microphone found before, now gone") << 1 << true << "ffmpeg.exe -y" + mic + pcm;
     QTest::newRow("system sound unavailable")
-        << 0 << false
-        << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af ebur128=framelog=info -ab 128k";
+        << 0 << false << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\"" + pcm;
 }
 
 void tst_Recording::captureThatCannotRecordIsReported()
@@ -228,14 +216,12 @@ void tst_Recording::captureThatCannotRecordIsReported()
 
     RecordAudioCore engine(nullptr);
     QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
-    engine.segmentDir = m_folder;
-    engine.audioSource = source;
     if (micFoundBefore)
         QVERIFY(EngineSteps::listDevices(engine));
 
     const QByteArray server = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:" + m_saveDir->path().toUtf8() + "/no-such-server");
-    engine.startRecord();
+    engine.startRecord(m_folder, 128, source);
     QCOMPARE(failed.count(), 0); // never inside startRecord itself
     const bool reported = failed.wait(20000);
     if (server.isNull())
@@ -250,9 +236,10 @@ void tst_Recording::captureThatCannotRecordIsReported()
     if (command.isEmpty())
         QVERIFY(!logText().contains(" start record: "));
     else
-        QVERIFY(logText().contains(" start record: " + command + " \"" + m_folder + "0.mp3\"\n"));
-    QVERIFY(!QFile::exists(m_folder + "0.mp3"));
+        QVERIFY(logText().contains(" start record: " + command + " | "));
     QVERIFY(EngineSteps::stop(engine, m_folder + "18_00_00.mp3"));
+    QCOMPARE(engine.lastOutcome(), SegmentJoiner::NothingRecorded);
+    QVERIFY(!QFile::exists(m_folder + RecordAudioCore::RecordingFileName));
     QVERIFY(engine.writtenPath().isEmpty());
 }
 
@@ -260,9 +247,7 @@ void tst_Recording::killLeavesTheSegmentWithoutFailure()
 {
     RecordAudioCore engine(nullptr);
     QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
-    engine.segmentDir = m_folder;
-    engine.audioSource = SystemSound;
-    QVERIFY(EngineSteps::start(engine));
+    QVERIFY(EngineSteps::start(engine, m_folder, SystemSound));
     QVERIFY(recordFor(m_folder + "0.mp3", 300));
     engine.killProcess();
     QCOMPARE(engine.isCapturing(), false);
@@ -276,9 +261,7 @@ void tst_Recording::unpluggedMicrophoneEndsTheRecording()
     auto restore = qScopeGuard([] { restoreUsbMicrophone(); });
     RecordAudioCore engine(nullptr);
     QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
-    engine.segmentDir = m_folder;
-    engine.audioSource = Microphone;
-    QVERIFY(EngineSteps::start(engine));
+    QVERIFY(EngineSteps::start(engine, m_folder, Microphone));
     QVERIFY(recordFor(m_folder + "0.mp3", 1500));
 
     // Unplugged: the sound server would carry on with the speakers' monitor.
@@ -287,7 +270,6 @@ void tst_Recording::unpluggedMicrophoneEndsTheRecording()
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("录音设备已断开（麦克风可能已被拔出）。"));
     QVERIFY(!engine.isCapturing());
-    QVERIFY(engine.hasRecordedAudio());
     QVERIFY2(logText().contains("audio device disconnected: Microphone (USB Audio)"), qPrintable(logText()));
 
     // What the program does next: the recording is finished from what was recorded.
@@ -314,8 +296,10 @@ void tst_Recording::meterLeavesTheAudioAsItWas()
     QFETCH(int, source);
     // The capture command as composed, and the same without its measuring
     // filters, each run by the program's ffmpeg.exe for three seconds.
-    const QStringList metered =
-        RecordAudioCore::composeCaptureArguments(source, "\"Microphone (USB Audio)\"", 128).mid(1);
+    // Its PCM output (the last seven words) is replaced by a file of the same format.
+    const QStringList composed = RecordAudioCore::composeCaptureArguments(source, "\"Microphone (USB Audio)\"");
+    QCOMPARE(composed.mid(composed.size() - 7), QStringList({"-f", "s16le", "-ar", "48000", "-ac", "2", "-"}));
+    const QStringList metered = composed.mid(1, composed.size() - 8);
     QStringList plain = metered;
     const int filter = plain.indexOf(QRegularExpression("-af|-filter_complex"));
     QVERIFY(filter > 0);
@@ -328,7 +312,7 @@ void tst_Recording::meterLeavesTheAudioAsItWas()
     QList<Probe> probes;
     QList<ToneContent> tones;
     for (const QStringList &arguments : {metered, plain}) {
-        const QString out = m_folder + QString::number(probes.size()) + ".mp3";
+        const QString out = m_folder + QString::number(probes.size()) + ".wav";
         int rc = -1;
         run("ffmpeg.exe", QStringList{"-nostdin"} + arguments + QStringList{"-t", "3", out}, &rc);
         QCOMPARE(rc, 0);
@@ -384,9 +368,7 @@ void tst_Recording::microphoneOfAnyName()
     QVERIFY(EngineSteps::listDevices(engine));
     QCOMPARE(engine.micDeviceName(), '"' + name + '"');
 
-    engine.segmentDir = m_folder;
-    engine.audioSource = Microphone;
-    QVERIFY(EngineSteps::start(engine));
+    QVERIFY(EngineSteps::start(engine, m_folder, Microphone));
     QVERIFY(recordFor(m_folder + "0.mp3", 1500));
     QVERIFY(EngineSteps::stop(engine, m_folder + "20_00_00.mp3"));
     QCoreApplication::processEvents();
@@ -396,7 +378,7 @@ void tst_Recording::microphoneOfAnyName()
     const QString shares = QString("440 Hz: %1, 880 Hz: %2").arg(tone.share440).arg(tone.share880);
     QVERIFY2(tone.rms > 0.05 && tone.share880 > 0.8 && tone.share440 < 0.05, qPrintable(shares));
     QVERIFY(logText().contains(" start record: ffmpeg.exe -y -f dshow -i audio=\"" + name +
-                               "\" -af ebur128=framelog=info -ab 128k"));
+                               "\" -af ebur128=framelog=info -f s16le"));
     // Nothing of the name was ever run.
     QVERIFY(!QFile::exists("/tmp/pwned"));
 }
@@ -409,14 +391,12 @@ void tst_Recording::blockedEventLoopLosesNothing()
     // same source whose output goes nowhere: what the sound server itself
     // drops (PipeWire does, on a busy machine) is missing from both.
     RecordAudioCore engine(nullptr);
-    engine.segmentDir = m_folder;
-    engine.audioSource = SystemSound;
     QProcess reference;
     reference.setProcessChannelMode(QProcess::MergedChannels);
     reference.setStandardOutputFile(QProcess::nullDevice());
     const QString referenceFile = m_folder + "reference.mp3";
     QVERIFY(EngineSteps::untilRunning(engine, [&] {
-        engine.startRecord();
+        engine.startRecord(m_folder, 128, SystemSound);
         reference.start(
             QStringLiteral(QUELLIN_PROGRAM_DIR "/ffmpeg.exe"),
             {"-y", "-f", "dshow", "-i", "audio=virtual-audio-capturer", "-ab", "128k", referenceFile});
@@ -442,9 +422,7 @@ void tst_Recording::defaultInputChangeKeepsTheMicrophone()
     auto restore = qScopeGuard([] { pactl({"set-default-source", "usbmic"}); });
     RecordAudioCore engine(nullptr);
     QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
-    engine.segmentDir = m_folder;
-    engine.audioSource = Microphone;
-    QVERIFY(EngineSteps::start(engine));
+    QVERIFY(EngineSteps::start(engine, m_folder, Microphone));
     QVERIFY(recordFor(m_folder + "0.mp3", 1500));
     int rc = -1;
     pactl({"set-default-source", "speakers.monitor"}, &rc);
