@@ -72,7 +72,9 @@ void PcmRelay::start(const QStringList &capture, const QStringList &encoder, con
     m_encoder->setStandardErrorFile(encoderLog.isEmpty() ? QProcess::nullDevice() : encoderLog);
     connect(m_encoder, &QProcess::bytesWritten, this, &PcmRelay::onEncoderProgress);
     connect(m_encoder, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            [this](int code, QProcess::ExitStatus status) { onEncoderFinished(code, status == QProcess::CrashExit); });
+            [this](int code, QProcess::ExitStatus status) {
+                onEncoderFinished(code, status == QProcess::CrashExit);
+            });
     connect(m_encoder, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             onEncoderError();
@@ -84,7 +86,9 @@ void PcmRelay::start(const QStringList &capture, const QStringList &encoder, con
                                     QIODevice::Append);
     connect(m_capture, &QProcess::readyReadStandardOutput, this, &PcmRelay::onCaptureOutput);
     connect(m_capture, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            [this](int code, QProcess::ExitStatus status) { onCaptureFinished(code, status == QProcess::CrashExit); });
+            [this](int code, QProcess::ExitStatus status) {
+                onCaptureFinished(code, status == QProcess::CrashExit);
+            });
     connect(m_capture, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             onCaptureError();

@@ -24,9 +24,9 @@ const QString Mix = QStringLiteral("amix=inputs=2:duration=first:dropout_transit
 // How often the output file of a running capture is read.
 constexpr int OutputPollMs = 100;
 // The PCM between the capture and the encoder, as PcmRelay takes it.
-const QStringList PcmFormat{QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ar"),
-                            QString::number(PcmRelay::SampleRate), QStringLiteral("-ac"),
-                            QString::number(PcmRelay::Channels)};
+const QStringList PcmFormat{QStringLiteral("-f"),  QStringLiteral("s16le"),
+                            QStringLiteral("-ar"), QString::number(PcmRelay::SampleRate),
+                            QStringLiteral("-ac"), QString::number(PcmRelay::Channels)};
 
 QString shownCommand(const QStringList &words)
 {
@@ -49,9 +49,9 @@ const char *const RecordAudioCore::RecordingFileName = "0.mp3";
 
 RecordAudioCore::RecordAudioCore(QObject *parent)
     : QObject(parent), m_listing(new ToolRun(this)), m_startLimit(new QTimer(this)),
-      m_stopLimit(new QTimer(this)), m_thread(new QThread(this)),
-      m_relay(new PcmRelay), m_time(&PcmRelay::steadyNow),
-      m_outputDir(QDir::tempPath() + QStringLiteral("/quellin-capture-XXXXXX")), m_outputPoll(new QTimer(this))
+      m_stopLimit(new QTimer(this)), m_thread(new QThread(this)), m_relay(new PcmRelay),
+      m_time(&PcmRelay::steadyNow), m_outputDir(QDir::tempPath() + QStringLiteral("/quellin-capture-XXXXXX")),
+      m_outputPoll(new QTimer(this))
 {
     m_outputPoll->setInterval(OutputPollMs);
     connect(m_outputPoll, &QTimer::timeout, this, &RecordAudioCore::onProcessOutput);
@@ -183,11 +183,13 @@ QStringList RecordAudioCore::composeEncoderArguments(int kbps, const QString &ou
 {
     // The input's format is given whole: nothing is probed, so the file is
     // there from the first sound on.
-    QStringList words{QStringLiteral("ffmpeg.exe"), QStringLiteral("-y"), QStringLiteral("-probesize"),
-                      QStringLiteral("32"), QStringLiteral("-analyzeduration"), QStringLiteral("0")};
+    QStringList words{QStringLiteral("ffmpeg.exe"),       QStringLiteral("-y"),
+                      QStringLiteral("-probesize"),       QStringLiteral("32"),
+                      QStringLiteral("-analyzeduration"), QStringLiteral("0")};
     words += PcmFormat;
-    words << QStringLiteral("-i") << QStringLiteral("-") << QStringLiteral("-ab") << QStringLiteral("%1k").arg(kbps)
-          << QStringLiteral("-flush_packets") << QStringLiteral("1") << outputPath;
+    words << QStringLiteral("-i") << QStringLiteral("-") << QStringLiteral("-ab")
+          << QStringLiteral("%1k").arg(kbps) << QStringLiteral("-flush_packets") << QStringLiteral("1")
+          << outputPath;
     return words;
 }
 
@@ -306,8 +308,8 @@ void RecordAudioCore::beginCapture()
     m_segmentFiles = QStringList{file};
     const QStringList capture = composeCaptureArguments(m_audioSource, m_micDeviceName);
     const QStringList encoder = composeEncoderArguments(m_bitRate, file);
-    writeLog(logTimestamp() + QStringLiteral("start record: ") + shownCommand(capture) + QStringLiteral(" | ") +
-             shownCommand(encoder));
+    writeLog(logTimestamp() + QStringLiteral("start record: ") + shownCommand(capture) +
+             QStringLiteral(" | ") + shownCommand(encoder));
     m_captureOutputTail.clear();
     m_outputReader.finish();
     m_phase = Phase::Starting;
@@ -350,7 +352,8 @@ void RecordAudioCore::onStartLimit()
         return;
     // Started, but no sound came.
     m_captureStoppedAnswering = true;
-    writeLog(logTimestamp() + QStringLiteral("capture did not start within %1 ms, killed").arg(m_waitLimitMs));
+    writeLog(logTimestamp() +
+             QStringLiteral("capture did not start within %1 ms, killed").arg(m_waitLimitMs));
     flushProcessOutput();
     PcmRelay *relay = m_relay;
     toRelay([relay] { relay->kill(); });
@@ -384,7 +387,8 @@ void RecordAudioCore::resumeRecord()
 {
     if (m_phase != Phase::Paused)
         return;
-    writeLog(logTimestamp() + QStringLiteral("resume record: ") + ToolCommand::quoted(m_segmentFiles.value(0)));
+    writeLog(logTimestamp() + QStringLiteral("resume record: ") +
+             ToolCommand::quoted(m_segmentFiles.value(0)));
     m_phase = Phase::Starting;
     const qint64 at = m_time();
     PcmRelay *relay = m_relay;
@@ -444,6 +448,12 @@ void RecordAudioCore::onRelayFinished(bool complete, qint64 frames)
         return;
     m_outputPoll->stop();
     flushProcessOutput();
+    // The encoder's last lines (its summary tells the audio it encoded) go
+    // to the log with the recording they belong to.
+    QFile log(m_outputDir.filePath(QStringLiteral("encoder.log")));
+    const QByteArray encoderOutput = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    if (!encoderOutput.isEmpty())
+        writeLog(ToolRun::lastLines(encoderOutput, 4));
     writeLog(logTimestamp() + QStringLiteral("stop record: ") +
              (complete ? QStringLiteral("success") : QStringLiteral("fail")));
     finalise();
@@ -528,7 +538,8 @@ void RecordAudioCore::onEncoderFailed(PcmRelay::EncoderFailure why)
         reason = tr("找不到录音程序 ffmpeg.exe，请重新安装本软件。");
     } else if (why == PcmRelay::EncoderStalled) {
         m_captureStoppedAnswering = true;
-        writeLog(logTimestamp() + QStringLiteral("encoder took no input for %1 ms, killed").arg(m_waitLimitMs));
+        writeLog(logTimestamp() +
+                 QStringLiteral("encoder took no input for %1 ms, killed").arg(m_waitLimitMs));
         reason = tr("录音程序没有响应，已被强制结束。");
     } else {
         reason = ToolCommand::failureReason(QString::fromUtf8(encoderOutput));
