@@ -93,7 +93,8 @@ bool tst_PcmRelay::sendWithoutWaiting(const QByteArray &bytes)
 
 bool tst_PcmRelay::send(PcmRelay &relay, const QByteArray &bytes)
 {
-    return sendWithoutWaiting(bytes) && QTest::qWaitFor([&] { return relay.bytesReceived() == m_sentBytes; }, 20000);
+    return sendWithoutWaiting(bytes) &&
+           QTest::qWaitFor([&] { return relay.bytesReceived() == m_sentBytes; }, 20000);
 }
 
 bool tst_PcmRelay::endCapture(int code)
@@ -120,26 +121,30 @@ void tst_PcmRelay::cutsFollowTheSampleCount_data()
         << "t=1000 send=48000 t=1050 pause t=1100 send=4800 t=2000 send=43200 resume t=3000 send=48000 stop"
         << "0-50400~,~96000-144000~";
     QTest::newRow("a stall before the pause: the burst after it is left out")
-        << "t=500 send=24000 t=1000 pause t=3500 send=144000 t=4000 send=24000 stop" << "0-48000~";
+        << "t=500 send=24000 t=1000 pause t=3500 send=144000 t=4000 send=24000 stop"
+        << "0-48000~";
     QTest::newRow("a resume during a stall takes the sound from its moment")
-        << "t=1000 send=48000 pause t=2000 resume t=4000 send=144000 stop" << "0-48000~,~96000-192000~";
+        << "t=1000 send=48000 pause t=2000 resume t=4000 send=144000 stop"
+        << "0-48000~,~96000-192000~";
     QTest::newRow("frames split between chunks")
         << "t=500 bytes=3 bytes=5 bytes=95992 pause t=1000 bytes=1 bytes=95999 resume t=1500 bytes=2 "
            "bytes=95998 stop"
         << "0-24000~,~48000-72000~";
-    QTest::newRow("ten pauses") << "t=1000 send=48000 pause t=1500 send=24000 resume t=2500 send=48000 pause "
-                                   "t=3000 send=24000 resume t=4000 send=48000 pause t=4500 send=24000 resume "
-                                   "t=5500 send=48000 pause t=6000 send=24000 resume t=7000 send=48000 pause "
-                                   "t=7500 send=24000 resume t=8500 send=48000 pause t=9000 send=24000 resume "
-                                   "t=10000 send=48000 pause t=10500 send=24000 resume t=11500 send=48000 pause "
-                                   "t=12000 send=24000 resume t=13000 send=48000 pause t=13500 send=24000 resume "
-                                   "t=14500 send=48000 pause t=15000 send=24000 resume t=16000 send=48000 stop"
-                                << "0-48000~,~72000-120000~,~144000-192000~,~216000-264000~,~288000-336000~,"
-                                   "~360000-408000~,~432000-480000~,~504000-552000~,~576000-624000~,"
-                                   "~648000-696000~,~720000-768000~";
-    QTest::newRow("capture gone: what came is kept")
-        << "t=1000 send=48000 end t=1500 stop" << "0-48000";
-    QTest::newRow("stop while paused") << "t=1000 send=48000 pause t=2000 send=48000 stop" << "0-48000~";
+    QTest::newRow("ten pauses")
+        << "t=1000 send=48000 pause t=1500 send=24000 resume t=2500 send=48000 pause "
+           "t=3000 send=24000 resume t=4000 send=48000 pause t=4500 send=24000 resume "
+           "t=5500 send=48000 pause t=6000 send=24000 resume t=7000 send=48000 pause "
+           "t=7500 send=24000 resume t=8500 send=48000 pause t=9000 send=24000 resume "
+           "t=10000 send=48000 pause t=10500 send=24000 resume t=11500 send=48000 pause "
+           "t=12000 send=24000 resume t=13000 send=48000 pause t=13500 send=24000 resume "
+           "t=14500 send=48000 pause t=15000 send=24000 resume t=16000 send=48000 stop"
+        << "0-48000~,~72000-120000~,~144000-192000~,~216000-264000~,~288000-336000~,"
+           "~360000-408000~,~432000-480000~,~504000-552000~,~576000-624000~,"
+           "~648000-696000~,~720000-768000~";
+    QTest::newRow("capture gone: what came is kept") << "t=1000 send=48000 end t=1500 stop"
+                                                     << "0-48000";
+    QTest::newRow("stop while paused") << "t=1000 send=48000 pause t=2000 send=48000 stop"
+                                       << "0-48000~";
 }
 
 void tst_PcmRelay::cutsFollowTheSampleCount()
@@ -273,7 +278,8 @@ void tst_PcmRelay::captureThatCannotStart()
     QSignalSpy captureEnded(&relay, &PcmRelay::captureEnded);
     QSignalSpy finished(&relay, &PcmRelay::finished);
     const QString out = m_dir->path() + "/out.pcm";
-    relay.start({m_dir->path() + "/no-such-tool"}, {"sh", "-c", "exec cat > \"$0\"", out}, QString(), QString());
+    relay.start({m_dir->path() + "/no-such-tool"}, {"sh", "-c", "exec cat > \"$0\"", out}, QString(),
+                QString());
     QVERIFY(captureEnded.wait(10000));
     QCOMPARE(captureEnded.at(0).at(0).toBool(), false);
     relay.stopAt(relay.now());

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 #include <QtTest>
 
 using namespace EngineTest;
@@ -36,6 +37,8 @@ private slots:
     void microphoneOfAnyName_data();
     void microphoneOfAnyName();
     void blockedEventLoopLosesNothing();
+    void tenPausesLeaveNoGapOrClick();
+    void soundWhilePausedIsLeftOut();
     void defaultInputChangeKeepsTheMicrophone();
 
 private:
@@ -43,6 +46,8 @@ private:
     // Lets the capture run until its file exists, then for
     // about holdMs more. False when the capture never got going.
     static bool recordFor(const QString &segment, int holdMs);
+    // The file decoded to mono samples at rate, full scale 1.0.
+    static std::vector<double> decoded(const QString &path, int rate);
 
     QScopedPointer<QTemporaryDir> m_appDir;
     QScopedPointer<QTemporaryDir> m_saveDir;
@@ -77,6 +82,16 @@ bool tst_Recording::recordFor(const QString &segment, int holdMs)
         return false;
     QTest::qWait(holdMs);
     return true;
+}
+
+std::vector<double> tst_Recording::decoded(const QString &path, int rate)
+{
+    const QByteArray pcm = run(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", path, "-ac", "1", "-ar",
+                                                          QString::number(rate), "-f", "s16le", "-"});
+    std::vector<double> samples(static_cast<size_t>(pcm.size() / 2));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = qFromLittleEndian<qint16>(pcm.constData() + 2 * i) / 32768.0;
+    return samples;
 }
 
 void tst_Recording::recordsTheChosenSource_data()
@@ -403,9 +418,12 @@ void tst_Recording::blockedEventLoopLosesNothing()
     }));
     QVERIFY(reference.waitForStarted(10000));
     QThread::sleep(60);
-    reference.write("q");
+    // Asked to end as the program ends its tools (the stand-in passes the
+    // request on to the real ffmpeg, which finishes its file).
+    reference.terminate();
     QVERIFY(EngineSteps::stop(engine, m_folder + "out.mp3"));
-    QVERIFY(reference.waitForFinished(30000));
+    // (It may have ended while the stop ran.)
+    QVERIFY(reference.state() == QProcess::NotRunning || reference.waitForFinished(30000));
     QCOMPARE(engine.lastOutcome(), SegmentJoiner::Written);
     const double duration = probe(engine.writtenPath()).duration;
     const double expected = probe(referenceFile).duration;
@@ -413,6 +431,91 @@ void tst_Recording::blockedEventLoopLosesNothing()
     QVERIFY2(expected > 50, qPrintable(QString::number(expected)));
     QVERIFY2(duration > expected - 1.5 && duration < expected + 1.5, qPrintable(QString::number(duration)));
     QVERIFY(toneContent(engine.writtenPath()).share440 > 0.8);
+}
+
+void tst_Recording::tenPausesLeaveNoGapOrClick()
+{
+    // The speakers' 440 Hz tone, paused ten times: the runs follow each
+    // other in the file without silence between them, and every cut fades,
+    // so that no sample jumps further than the tone itself moves.
+    RecordAudioCore engine(nullptr);
+    QVERIFY(EngineSteps::start(engine, m_folder, SystemSound));
+    QVERIFY(recordFor(m_folder + RecordAudioCore::RecordingFileName, 400));
+    for (int pause = 0; pause < 10; ++pause) {
+        QVERIFY(EngineSteps::pause(engine));
+        QTest::qWait(200);
+        QVERIFY(EngineSteps::resume(engine));
+        QTest::qWait(400);
+    }
+    QVERIFY(EngineSteps::stop(engine, m_folder + "21_00_00.mp3"));
+    QCOMPARE(engine.lastOutcome(), SegmentJoiner::Written);
+
+    const int rate = 48000;
+    const std::vector<double> samples = decoded(engine.writtenPath(), rate);
+    QVERIFY2(qAbs(samples.size() * 1000.0 / rate - engine.recordedMs()) < 60,
+             qPrintable(QString("%1 samples, %2 ms passed on").arg(samples.size()).arg(engine.recordedMs())));
+    // The start and the end of the file hold the encoder's own ramps.
+    const size_t edge = rate / 20;
+    QVERIFY(samples.size() > 4 * edge);
+    double peak = 0;
+    for (size_t i = edge; i < samples.size() - edge; ++i)
+        peak = qMax(peak, qAbs(samples[i]));
+    QVERIFY(peak > 0.1);
+    // A 440 Hz tone moves at most peak * 2 pi 440 / 48000 (0.058 peak) from one
+    // sample to the next; a cut without fade jumps up to twice the peak.
+    double largestStep = 0;
+    size_t quietRun = 0;
+    size_t longestQuiet = 0;
+    for (size_t i = edge; i < samples.size() - edge; ++i) {
+        largestStep = qMax(largestStep, qAbs(samples[i] - samples[i - 1]) / peak);
+        quietRun = qAbs(samples[i]) < 0.05 * peak ? quietRun + 1 : 0;
+        longestQuiet = qMax(longestQuiet, quietRun);
+    }
+    QVERIFY2(largestStep < 0.15, qPrintable(QString("a step of %1 of the peak").arg(largestStep)));
+    // A fade out and in is near silence for well under a millisecond; an
+    // encoder's delay and padding would be 24 ms of it.
+    QVERIFY2(longestQuiet < size_t(rate / 1000 * 3), qPrintable(QString("%1 quiet samples").arg(longestQuiet)));
+}
+
+void tst_Recording::soundWhilePausedIsLeftOut()
+{
+    // While paused, a 1500 Hz tone plays on the speakers beside the 440 Hz
+    // one; it ends before the resume. None of it is in the file.
+    RecordAudioCore engine(nullptr);
+    QVERIFY(EngineSteps::start(engine, m_folder, SystemSound));
+    QVERIFY(recordFor(m_folder + RecordAudioCore::RecordingFileName, 1000));
+    QVERIFY(EngineSteps::pause(engine));
+    QProcess player;
+    player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    player.start("ffmpeg", {"-nostdin", "-v", "error", "-re", "-f", "lavfi", "-i",
+                            "sine=frequency=1500:sample_rate=48000", "-ac", "2", "-f", "pulse", "-device", "speakers",
+                            "paused-tone"});
+    QVERIFY(player.waitForStarted(10000));
+    QTest::qWait(1500);
+    player.kill();
+    QVERIFY(player.waitForFinished(10000));
+    QTest::qWait(500);
+    QVERIFY(EngineSteps::resume(engine));
+    QTest::qWait(1000);
+    QVERIFY(EngineSteps::stop(engine, m_folder + "22_00_00.mp3"));
+    QCOMPARE(engine.lastOutcome(), SegmentJoiner::Written);
+
+    const std::vector<double> samples = decoded(engine.writtenPath(), 8000);
+    double energy = 0;
+    double p1500 = 0;
+    double p440 = 0;
+    const size_t block = 800;
+    for (size_t start = 0; start + block <= samples.size(); start += block) {
+        const std::vector<double> part(samples.begin() + long(start), samples.begin() + long(start + block));
+        p1500 += tonePower(part, 1500, 8000) * 2 / block;
+        p440 += tonePower(part, 440, 8000) * 2 / block;
+        for (double x : part)
+            energy += x * x;
+    }
+    const QString shares = QString("440 Hz: %1, 1500 Hz: %2").arg(p440 / energy).arg(p1500 / energy);
+    QVERIFY2(p440 / energy > 0.8, qPrintable(shares));
+    QVERIFY2(p1500 / energy < 0.005, qPrintable(shares));
+    QVERIFY2(samples.size() / 8000.0 > 1.7, qPrintable(QString::number(samples.size() / 8000.0)));
 }
 
 void tst_Recording::defaultInputChangeKeepsTheMicrophone()
