@@ -1,18 +1,15 @@
 #include "Brevane.h"
 
 #include "AppInfo.h"
-#include "AppSettings.h"
 #include "Clock.h"
 #include "FloatWidget.h"
 #include "FormScaler.h"
-#include "InterruptedRecordings.h"
 #include "NoticeQueue.h"
 #include "QToolTipWidget.h"
 #include "RecordByTime.h"
-#include "RecordingCatalogue.h"
+#include "Recorder.h"
 #include "RecordingSession.h"
 #include "ShadowFrame.h"
-#include "TaskScheduler.h"
 #include "UiScale.h"
 #include "VoiceList.h"
 #include "WindowCentring.h"
@@ -31,11 +28,11 @@ Brevane::Brevane(QWidget *parent)
     ui->setupUi(this);
     // The form is drawn for 96 dots per inch; it grows with the fonts.
     FormScaler::scale(this, uiScale);
+    m_recorder = new Recorder(this);
+    m_recorder->setObjectName(QStringLiteral("recorder"));
     finishWindow();
-    createEngineAndInputs();
+    createInputs();
     connectSignals();
-    // Never before the window is up: from the event loop, in the background.
-    QTimer::singleShot(0, this, &Brevane::recoverInterruptedRecordings);
 }
 
 Brevane::~Brevane()
@@ -63,7 +60,8 @@ void Brevane::finishWindow()
     floatWidget = new FloatWidget(nullptr);
     floatWidget->hide();
     showLevels({});
-    recordByTime = new RecordByTime(nullptr);
+    // The dialog draws the recorder's scheduler.
+    recordByTime = new RecordByTime(m_recorder->scheduler(), nullptr);
 
     ShadowFrame::install(this, ShadowFrame::MainWindowTone);
     new WindowDragger(this);
@@ -73,8 +71,6 @@ void Brevane::finishWindow()
     sheet += QStringLiteral("\nQLabel#labelTime { font-size: %1px; }").arg(FormScaler::scaled(49, uiScale));
     setStyleSheet(sheet);
 
-    taskTimer = new QTimer(this);
-    taskTimer->setObjectName(QStringLiteral("taskTimer"));
     buildHelpMenu();
 
     restoreSettings();
@@ -96,14 +92,9 @@ void Brevane::finishWindow()
     setFocus();
 }
 
-void Brevane::createEngineAndInputs()
+void Brevane::createInputs()
 {
-    loadCatalogue();
-    session = new RecordingSession(catalogue.get(), this);
-    session->setObjectName(QStringLiteral("session"));
-    scheduler = new TaskScheduler(this);
-    scheduler->setObjectName(QStringLiteral("scheduler"));
-    taskTimer->start(1000);
+    voiceList->setCatalogue(m_recorder->catalogue());
     shortcutF7 = new QShortcut(this);
     shortcutF8 = new QShortcut(this);
     shortcutF9.setKey(QKeySequence(Qt::Key_F9));
@@ -113,7 +104,6 @@ void Brevane::createEngineAndInputs()
     // dialog and the floating window too.
     for (QShortcut *shortcut : {&shortcutF9, shortcutF7, shortcutF8})
         shortcut->setContext(Qt::ApplicationShortcut);
-    scheduler->setRecordState(Idle);
     createSystemWideKeys();
 }
 
@@ -125,20 +115,9 @@ void Brevane::connectSignals()
     connect(ui->btnClose, &QPushButton::clicked, this, &Brevane::slot_close);
     // Tasks from the dialog carry their row's index, so that removing the row
     // cancels the task.
-    connect(recordByTime, &RecordByTime::signal_sendTask, scheduler, &TaskScheduler::addTask);
-    connect(recordByTime, &RecordByTime::signal_taskRemoved, scheduler, &TaskScheduler::removeTask);
-    connect(recordByTime, &RecordByTime::signal_taskChanged, scheduler, &TaskScheduler::updateTask);
-    // The rows show the states the scheduler gives the tasks.
-    connect(scheduler, &TaskScheduler::taskStateChanged, recordByTime, &RecordByTime::slot_setTaskState);
-    connect(taskTimer, &QTimer::timeout, this, &Brevane::slot_timeOut);
-    // A task's source goes to the session; the window's own choice stays.
-    connect(scheduler, &TaskScheduler::startRequested, this, [this](int source) {
-        if (session->state() == Paused)
-            session->resume();
-        else
-            startRecording(source);
-    });
-    connect(scheduler, &TaskScheduler::stopRequested, this, &Brevane::slot_EndRecordSound);
+    connect(recordByTime, &RecordByTime::signal_sendTask, m_recorder, &Recorder::scheduleTask);
+    connect(recordByTime, &RecordByTime::signal_taskRemoved, m_recorder, &Recorder::cancelTask);
+    connect(recordByTime, &RecordByTime::signal_taskChanged, m_recorder, &Recorder::changeTask);
     connect(ui->btnRecordByTime, &QPushButton::clicked, this, &Brevane::slot_recordbyTimeDialog);
     connect(floatWidget, &FloatWidget::signal_clickedStart, this, &Brevane::slot_startRecordSound);
     connect(floatWidget, &FloatWidget::signal_clickedEnd, this, &Brevane::slot_EndRecordSound);
@@ -172,15 +151,24 @@ void Brevane::connectSignals()
     connect(shortcutF8, &QShortcut::activated, this, &Brevane::slot_startRecordSound);
     connect(shortcutF7, &QShortcut::activated, this, &Brevane::slot_startRecordSound);
 
+    const RecordingSession *session = m_recorder->session();
     connect(session, &RecordingSession::stateChanged, this, &Brevane::showRecordState);
     connect(session, &RecordingSession::elapsedChanged, this, &Brevane::showElapsed);
     connect(session, &RecordingSession::savingChanged, this, &Brevane::showSaving);
     connect(session, &RecordingSession::levelChanged, this, &Brevane::showLevel);
     connect(session, &RecordingSession::silenceChanged, this, &Brevane::showSilence);
-    connect(session, &RecordingSession::finished, this,
-            [this](RecordingSession::Outcome outcome, const QString &path, const QString &reason) {
-                recordingFinished(outcome, path, reason);
-            });
+    connect(m_recorder, &Recorder::recordingFinished, this, &Brevane::recordingFinished);
+    connect(m_recorder, &Recorder::readyToQuit, this, [this] {
+        // The program was asked to end while recording; it ends now.
+        floatWidget->setTimeText(QStringLiteral("00:00:00"));
+        close();
+    });
+    connect(m_recorder, &Recorder::recoveryFinished, this, &Brevane::showRecovery);
+    connect(m_recorder, &Recorder::notice, this, &Brevane::showNotice);
+    connect(m_recorder, &Recorder::saveFolderChanged, this, [this](const QString &folder) {
+        showSaveFolder();
+        voiceList->setSaveFolder(folder);
+    });
     connect(ui->btnHelp, &QPushButton::clicked, this,
             [this] { helpMenu->popup(ui->btnHelp->mapToGlobal(QPoint(0, ui->btnHelp->height()))); });
     connectSettings();
@@ -220,7 +208,7 @@ void Brevane::showPrompt(QToolTipWidget *prompt)
 
 void Brevane::slot_close()
 {
-    if (scheduler->hasFutureStart()) {
+    if (m_recorder->hasFutureStart()) {
         // The confirmation is made once and shown again at every later
         // attempt. A press while it is still open opens a second one beside
         // it, which deletes itself once answered or closed.
@@ -245,7 +233,7 @@ void Brevane::slot_close()
 
 void Brevane::closeAnyway()
 {
-    scheduler->clear();
+    m_recorder->clearTasks();
     slot_close();
 }
 
@@ -254,45 +242,33 @@ void Brevane::closeEvent(QCloseEvent *event)
     // A close by the window system (Alt+F4, the task bar) takes the same road
     // as the close button: the confirmation while a scheduled start lies
     // ahead, else the shutdown.
-    if (!shuttingDown && scheduler->hasFutureStart()) {
+    if (!m_recorder->hasShutDown() && m_recorder->hasFutureStart()) {
         event->ignore();
         slot_close();
         return;
     }
-    // A recording in progress is finished as at a stop, so that it is kept
-    // under its final name and entered in the catalogue; the windows go
-    // away at once and the program ends when the file is there.
-    if (session->state() != Idle) {
+    // A recording in progress is finished first, as at a stop (see
+    // Recorder::quit); the windows go away at once and the program ends when
+    // the file is there.
+    if (m_recorder->state() != Idle) {
         event->ignore();
-        if (!closeAfterRecording) {
-            closeAfterRecording = true;
+        if (!m_recorder->isFinishingBeforeQuit()) {
             closeCompanions();
             hide();
-            session->stop();
+            m_recorder->quit();
         }
         return;
     }
-    prepareShutdown();
+    if (!m_recorder->hasShutDown()) {
+        closeCompanions();
+        m_recorder->quit();
+    }
     event->accept();
 }
 
 void Brevane::shutDown()
 {
     close();
-}
-
-void Brevane::prepareShutdown()
-{
-    if (shuttingDown)
-        return;
-    shuttingDown = true;
-    closeCompanions();
-    // A recovery still joining is ended and its partial output removed; the
-    // next start finishes that recording again.
-    if (recovery)
-        recovery->abandon();
-    session->abandon();
-    saveUnsavedCatalogue();
 }
 
 void Brevane::closeCompanions()

@@ -2,6 +2,7 @@
 
 #include "Halvora.h"
 #include "RecordState.h"
+#include "Recorder.h"
 
 #include <QDateTime>
 #include <QPoint>
@@ -11,32 +12,25 @@
 #include <QString>
 #include <QWidget>
 
-#include <memory>
-
 namespace Ui {
 class BrevaneClass;
 }
 
-class AppSettings;
 class FloatWidget;
 class GlobalHotkeys;
-class InterruptedRecordings;
 class NoticeQueue;
 class QAction;
 class QCloseEvent;
 class QMenu;
-class QTimer;
 class QToolTipWidget;
-class RecordingSession;
 class RecordByTime;
-class RecordingCatalogue;
-class TaskScheduler;
 class VoiceList;
 
 // The main window: recording controls, settings, save folder and the
-// companion windows (recordings list, floating control, task dialog). It owns
-// the recording session, the catalogue and the scheduler and wires them
-// together: it sends requests to the session and draws what it reports.
+// companion windows (recordings list, floating control, task dialog). The
+// recorder itself (session, catalogue, scheduler, settings, recovery) is a
+// Recorder of its own; the windows send it the user's requests and draw what
+// it reports.
 class Brevane : public QWidget
 {
     Q_OBJECT
@@ -45,15 +39,8 @@ public:
     explicit Brevane(QWidget *parent = nullptr);
     ~Brevane() override;
 
-    // What a test or the companion windows may read.
-    RecordState currentRecordState() const;
-    QString currentSaveFolder() const;
-
-    // The folder recordings are saved into, as a folder change sets it: the
-    // path in native separators with one separator appended. For this run
-    // only; the folder the user picks in the folder dialog is also kept for
-    // the next starts.
-    void setSaveFolder(const QString &folder);
+    // The recorder the window drives: what it records, schedules and keeps.
+    Recorder *recorder() const { return m_recorder; }
 
 public slots:
     void slot_startRecordSound();
@@ -62,8 +49,6 @@ public slots:
     void slot_changeSaveDir();
     void slot_openSaveDir();
     void slot_contactCustomer();
-    void slot_recordByTime(QDateTime startDateTime, QDateTime endDateTime, int recordDevice);
-    void slot_timeOut();
     void slot_recordbyTimeDialog();
     // A recording of the list: fileName in folder, or in the save folder
     // when folder is empty (an entry that did not record its folder). The
@@ -82,7 +67,7 @@ protected:
 private:
     // Construction stages.
     void finishWindow();
-    void createEngineAndInputs();
+    void createInputs();
     void connectSignals();
     void buildHelpMenu();
 
@@ -95,13 +80,11 @@ private:
     void systemWideKeyPressed(int key);
 
     // Recording: requests to the session, and its reports drawn.
-    void startRecording(int audioSource);
     // A start by the user: asks first when the save folder's disk would not
     // hold ten minutes at the chosen quality.
     void startRecordingWithRoom(int audioSource);
-    // Finishes the recordings an earlier run left unfinished, in the
-    // background, and says once what it found.
-    void recoverInterruptedRecordings();
+    // What the recovery of interrupted recordings found, said once.
+    void showRecovery();
     void showRecordState(RecordState state);
     void showElapsed(qint64 ms);
     void showSaving(bool saving);
@@ -110,35 +93,24 @@ private:
     void showLevels(const QList<int> &sources);
     void showLevel(int source, double loudness);
     void showSilence();
-    void recordingFinished(int outcome, const QString &path, const QString &reason);
+    void recordingFinished(int outcome, const QString &path, const QString &reason,
+                           const QString &listProblem);
     int selectedBitRate() const;
 
     // Settings and save folder.
-    // The user's choices of the last run: folder, source, quality, floating
-    // window. A remembered folder that is gone gives the default, and a notice.
+    // The user's choices of the last run: source, quality, floating window.
     void restoreSettings();
-    // Remembers the user's choices as they are made.
+    // Hands the user's choices to the recorder as they are made.
     void connectSettings();
-    QString defaultSaveFolder();
-    // The save folder may have been removed since it was created; recording
-    // into it would fail.
-    void ensureSaveFolder();
     // labelPath: the folder, cut in the middle when long, whole as tool tip.
     void showSaveFolder();
 
-    // Catalogue and file actions.
-    void loadCatalogue();
-    // When the catalogue file lacks a change: what to tell the user (once,
-    // empty afterwards), and the retries started.
-    QString catalogueSaveProblem();
-    void saveUnsavedCatalogue();
     // Removes the recording the delete prompt asked about.
     void deleteRecording(const QString &fileName, const QString &folder);
 
     // Shutdown: every way of closing the window ends here.
     void closeAnyway();
     void shutDown();
-    void prepareShutdown();
     // Closes the list, the task dialog, the floating window and every prompt.
     void closeCompanions();
 
@@ -157,12 +129,10 @@ private:
 
     Ui::BrevaneClass *ui;
 
-    RecordingSession *session = nullptr;
+    Recorder *m_recorder = nullptr;
     VoiceList *voiceList = nullptr;
     FloatWidget *floatWidget = nullptr;
     RecordByTime *recordByTime = nullptr;
-    QTimer *taskTimer = nullptr;
-    QTimer *catalogueRetry = nullptr;
     QMenu *helpMenu = nullptr;
     // The prompts belong to their windows (the main window, the delete
     // prompt the list): they are those windows' children and go with them.
@@ -177,7 +147,6 @@ private:
     // The warning before a start on a disk with little room.
     QToolTipWidget *spacePrompt = nullptr;
     int spacePromptSource = 0;
-    InterruptedRecordings *recovery = nullptr;
     HalvoraHelper halvora;
 
     QShortcut shortcutF9;
@@ -186,17 +155,5 @@ private:
     GlobalHotkeys *systemWideKeys = nullptr;
     QAction *systemWideKeysAction = nullptr;
 
-    QString saveFolder;
-    std::unique_ptr<AppSettings> settings;
-    std::unique_ptr<RecordingCatalogue> catalogue;
-
-    // The scheduled tasks; a task entered outside the dialog gets an
-    // identity below every row index.
-    TaskScheduler *scheduler = nullptr;
-    int nextOwnTaskIndex = -1;
-
     QSet<QWidget *> placedCompanions;
-    bool shuttingDown = false;
-    // Asked to close during a recording: the recording is finished first.
-    bool closeAfterRecording = false;
 };

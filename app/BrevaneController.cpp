@@ -1,5 +1,5 @@
 // The main window's share of recording: it sends the user's requests to the
-// recording session and draws what the session reports.
+// recorder and draws what the recording session reports.
 #include "Brevane.h"
 
 #include "AudioSource.h"
@@ -10,8 +10,8 @@
 #include "NoticeQueue.h"
 #include "Platform.h"
 #include "QToolTipWidget.h"
+#include "Recorder.h"
 #include "RecordingSession.h"
-#include "TaskScheduler.h"
 #include "UiScale.h"
 #include "VoiceList.h"
 #include "ui_Brevane.h"
@@ -36,12 +36,12 @@ int Brevane::selectedBitRate() const
 
 void Brevane::slot_startRecordSound()
 {
-    switch (session->state()) {
+    switch (m_recorder->state()) {
     case Recording:
-        session->pause();
+        m_recorder->pause();
         break;
     case Paused:
-        session->resume();
+        m_recorder->resume();
         break;
     case Idle:
         startRecordingWithRoom(ui->comboboxVoiceFrom->currentIndex());
@@ -51,9 +51,8 @@ void Brevane::slot_startRecordSound()
 
 void Brevane::startRecordingWithRoom(int audioSource)
 {
-    ensureSaveFolder();
-    if (RecordingSession::hasRoomFor(saveFolder, selectedBitRate())) {
-        startRecording(audioSource);
+    if (m_recorder->hasRoomFor(selectedBitRate())) {
+        m_recorder->start(audioSource);
         return;
     }
     spacePromptSource = audioSource;
@@ -64,8 +63,8 @@ void Brevane::startRecordingWithRoom(int audioSource)
         spacePrompt->setBtnOpera1(tr("取消"), true);
         spacePrompt->setBtnOpera2(tr("仍然开始"), true);
         connect(spacePrompt, &QToolTipWidget::signal_opera2, this, [this] {
-            if (session->state() == Idle)
-                startRecording(spacePromptSource);
+            if (m_recorder->state() == Idle)
+                m_recorder->start(spacePromptSource);
         });
     }
     // The folder itself is in the window's save field, under the prompt.
@@ -74,37 +73,20 @@ void Brevane::startRecordingWithRoom(int audioSource)
     showPrompt(spacePrompt);
 }
 
-void Brevane::recoverInterruptedRecordings()
+void Brevane::showRecovery()
 {
-    if (!recovery) {
-        recovery = new InterruptedRecordings(catalogue.get(), this);
-        recovery->setObjectName(QStringLiteral("recovery"));
-        connect(recovery, &InterruptedRecordings::finished, this, [this] {
-            const QString text = recovery->message();
-            if (text.isEmpty() || shuttingDown)
-                return;
-            if (!recovery->recovered().isEmpty())
-                showCompanion(voiceList, WithoutActivating);
-            showNotice(tr("中断的录音"), text);
-        });
-    }
-    recovery->start(saveFolder);
-}
-
-void Brevane::startRecording(int audioSource)
-{
-    ensureSaveFolder();
-    session->start(audioSource, selectedBitRate(), saveFolder);
+    if (!m_recorder->recovery()->recovered().isEmpty())
+        showCompanion(voiceList, WithoutActivating);
+    showNotice(tr("中断的录音"), m_recorder->recovery()->message());
 }
 
 void Brevane::slot_EndRecordSound()
 {
-    session->stop();
+    m_recorder->stop();
 }
 
 void Brevane::showRecordState(RecordState state)
 {
-    scheduler->setRecordState(state);
     floatWidget->setPlay(state);
     switch (state) {
     case Recording:
@@ -116,7 +98,7 @@ void Brevane::showRecordState(RecordState state)
         ui->btnStart->setStyleSheet(QStringLiteral("border-image:url(:/images/wantPlay.png)"));
         ui->btnStart->setText(tr("继续录音(F7)"));
         // Nothing is measured while paused: the bars start again empty.
-        showLevels(session->meteredSources());
+        showLevels(m_recorder->session()->meteredSources());
         break;
     case Idle:
         showLevels({});
@@ -128,7 +110,7 @@ void Brevane::showRecordState(RecordState state)
 
 void Brevane::showElapsed(qint64 ms)
 {
-    if (session->state() == Idle)
+    if (m_recorder->state() == Idle)
         return;
     const QString text = RecordingSession::elapsedText(ms);
     floatWidget->setTimeText(text);
@@ -155,14 +137,14 @@ void Brevane::showLevel(int source, double loudness)
     LevelMeter *meter = source == Microphone ? ui->levelMicrophone : ui->levelSystem;
     // The sources are known once the first capture runs.
     if (!meter->isVisibleTo(this))
-        showLevels(session->meteredSources());
+        showLevels(m_recorder->session()->meteredSources());
     meter->setLevel(loudness);
     floatWidget->setLevel(source, loudness);
 }
 
 void Brevane::showSilence()
 {
-    const QString warning = session ? session->silenceWarning() : QString();
+    const QString warning = m_recorder->session()->silenceWarning();
     ui->labelSilence->setText(warning);
     floatWidget->setSilenceWarning(warning);
 }
@@ -189,14 +171,10 @@ void Brevane::showIdleDisplay()
     ui->btnStart->setText(tr("开始录制(F7)"));
 }
 
-void Brevane::recordingFinished(int outcome, const QString &path, const QString &reason)
+void Brevane::recordingFinished(int outcome, const QString &path, const QString &reason,
+                                const QString &listProblem)
 {
     floatWidget->setTimeText(QStringLiteral("00:00:00"));
-    if (closeAfterRecording) {
-        // The program was asked to end while recording; it ends now.
-        close();
-        return;
-    }
     if (!path.isEmpty())
         showCompanion(voiceList, WithoutActivating);
     QString title;
@@ -218,7 +196,6 @@ void Brevane::recordingFinished(int outcome, const QString &path, const QString 
         break;
     }
     // A list that could not be saved is said in the same notice.
-    const QString listProblem = catalogueSaveProblem();
     if (!listProblem.isEmpty()) {
         if (title.isEmpty())
             title = tr("录音列表无法保存");
@@ -231,9 +208,4 @@ void Brevane::recordingFinished(int outcome, const QString &path, const QString 
 void Brevane::showNotice(const QString &title, const QString &text)
 {
     notices->post(title, text);
-}
-
-RecordState Brevane::currentRecordState() const
-{
-    return session->state();
 }

@@ -3,8 +3,10 @@
 // file in the current save folder.
 #include "Brevane.h"
 
+#include "NoticeQueue.h"
 #include "Platform.h"
 #include "QToolTipWidget.h"
+#include "Recorder.h"
 #include "RecordingCatalogue.h"
 #include "RecordingFileActions.h"
 #include "VoiceList.h"
@@ -14,7 +16,7 @@
 void Brevane::slot_play(QString fileName, QString folder)
 {
     QString reason;
-    if (RecordingFileActions::play(folder.isEmpty() ? saveFolder : folder, fileName, &reason))
+    if (RecordingFileActions::play(folder.isEmpty() ? m_recorder->saveFolder() : folder, fileName, &reason))
         return;
     voiceList->refreshPresence();
     showNotice(tr("无法播放录音"), reason);
@@ -52,7 +54,7 @@ void Brevane::slot_deleteFile(QString fileName, QString folder)
     }
     // The whole path: the user sees which file goes, wherever the row says it is.
     const QString path =
-        RecordingFileActions::recordingPath(folder.isEmpty() ? saveFolder : folder, fileName);
+        RecordingFileActions::recordingPath(folder.isEmpty() ? m_recorder->saveFolder() : folder, fileName);
     deletePrompt->setTipText2(tr("确定删除 %1 吗？").arg(Platform::toNativeSeparators(path)), Qt::AlignLeft);
     deletePrompt->growToFitText();
     showPrompt(deletePrompt);
@@ -60,15 +62,15 @@ void Brevane::slot_deleteFile(QString fileName, QString folder)
 
 void Brevane::deleteRecording(const QString &fileName, const QString &folder)
 {
-    const RecordingFileActions::DeleteResult result =
-        RecordingFileActions::deleteRecording(*catalogue, saveFolder, fileName, folder);
+    const RecordingFileActions::DeleteResult result = RecordingFileActions::deleteRecording(
+        *m_recorder->catalogue(), m_recorder->saveFolder(), fileName, folder);
     if (result.keptEntry()) {
         showNotice(tr("提示"), result.reason);
         return;
     }
     if (result.outcome == RecordingFileActions::DeleteResult::NotARecording)
         showNotice(tr("提示"), result.reason);
-    const QString listProblem = catalogueSaveProblem();
+    const QString listProblem = m_recorder->catalogueSaveProblem();
     if (!listProblem.isEmpty())
         showNotice(tr("录音列表无法保存"), listProblem);
 }

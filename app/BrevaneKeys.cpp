@@ -3,6 +3,7 @@
 
 #include "AppSettings.h"
 #include "GlobalHotkeys.h"
+#include "Recorder.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -23,7 +24,7 @@ void Brevane::createSystemWideKeys()
                                         "F7/F8/F9 只在本软件的窗口中有效。"));
     });
 
-    const bool on = AppSettings().systemWideKeys();
+    const bool on = m_recorder->settings().systemWideKeys();
     systemWideKeysAction->setChecked(on);
     if (on)
         systemWideKeys->grab(kRecorderKeys);
@@ -32,8 +33,7 @@ void Brevane::createSystemWideKeys()
 
 void Brevane::setSystemWideKeys(bool on)
 {
-    settings->setSystemWideKeys(on);
-    settings->sync();
+    m_recorder->rememberSystemWideKeys(on);
     if (on) {
         systemWideKeys->grab(kRecorderKeys);
         return;

@@ -5,6 +5,7 @@
 #include "EngineLog.h"
 #include "FloatWidget.h"
 #include "Platform.h"
+#include "Recorder.h"
 #include "VoiceList.h"
 #include "ui_Brevane.h"
 
@@ -18,44 +19,25 @@
 
 void Brevane::restoreSettings()
 {
-    settings = std::make_unique<AppSettings>();
-
-    const QString remembered = settings->saveFolder();
-    if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) {
-        saveFolder = remembered;
-        if (!saveFolder.endsWith(QLatin1Char('/')) && !saveFolder.endsWith(QLatin1Char('\\')))
-            saveFolder += Platform::nativeSeparator();
-    } else {
-        saveFolder = defaultSaveFolder();
-        if (!remembered.isEmpty()) {
-            // Forgotten, so that the next start does not say it again.
-            settings->setSaveFolder(QString());
-            settings->sync();
-            writeLog(QStringLiteral("remembered save folder gone: ") + remembered);
-            const QString text =
-                tr("上次选择的保存文件夹 %1 已不存在，录音将保存到默认文件夹 %2。")
-                    .arg(Platform::toNativeSeparators(remembered), Platform::toNativeSeparators(saveFolder));
-            // Told once the window is up, over it.
-            QTimer::singleShot(0, this, [this, text] { showNotice(tr("保存文件夹不存在"), text); });
-        }
-    }
+    const AppSettings &settings = m_recorder->settings();
     showSaveFolder();
-    voiceList->setSaveFolder(saveFolder);
+    voiceList->setSaveFolder(m_recorder->saveFolder());
 
     const auto restoreIndex = [](QComboBox *box, int index) {
         if (index >= 0 && index < box->count())
             box->setCurrentIndex(index);
     };
-    restoreIndex(ui->comboboxVoiceFrom, settings->source());
-    restoreIndex(ui->comboBoxQuality, settings->quality());
+    restoreIndex(ui->comboboxVoiceFrom, settings.source());
+    restoreIndex(ui->comboBoxQuality, settings.quality());
+    m_recorder->setBitRate(selectedBitRate());
 
-    const bool floating = settings->floatingWindow();
+    const bool floating = settings.floatingWindow();
     ui->radioButtonYes->setChecked(floating);
     ui->radioButtonNo->setChecked(!floating);
     if (floating) {
         // Beside the main window, once it is on the screen.
         QTimer::singleShot(0, this, [this] {
-            if (!ui->radioButtonYes->isChecked() || shuttingDown)
+            if (!ui->radioButtonYes->isChecked() || m_recorder->hasShutDown())
                 return;
             floatWidget->placeNear(frameGeometry());
             floatWidget->show();
@@ -67,75 +49,31 @@ void Brevane::connectSettings()
 {
     // Only the user's own choices are remembered: a selector changed by the
     // program itself is not.
-    connect(ui->comboboxVoiceFrom, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-        settings->setSource(index);
-        settings->sync();
-    });
-    connect(ui->comboBoxQuality, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-        settings->setQuality(index);
-        settings->sync();
-    });
-    connect(ui->radioButtonYes, &QRadioButton::clicked, this, [this] {
-        settings->setFloatingWindow(true);
-        settings->sync();
-    });
-    const auto floatingOff = [this] {
-        settings->setFloatingWindow(false);
-        settings->sync();
-    };
+    connect(ui->comboboxVoiceFrom, QOverload<int>::of(&QComboBox::activated), m_recorder,
+            &Recorder::rememberSource);
+    connect(ui->comboBoxQuality, QOverload<int>::of(&QComboBox::activated), m_recorder,
+            &Recorder::rememberQuality);
+    // Whatever changes the quality shown, scheduled recordings record at it too.
+    connect(ui->comboBoxQuality, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this] { m_recorder->setBitRate(selectedBitRate()); });
+    connect(ui->radioButtonYes, &QRadioButton::clicked, m_recorder,
+            [this] { m_recorder->rememberFloatingWindow(true); });
+    const auto floatingOff = [this] { m_recorder->rememberFloatingWindow(false); };
     connect(ui->radioButtonNo, &QRadioButton::clicked, this, floatingOff);
     connect(floatWidget, &FloatWidget::signal_hideFloat, this, floatingOff);
 }
 
-QString Brevane::defaultSaveFolder()
-{
-    // The first Documents location is the user's own; further entries are
-    // not Documents folders of this user.
-    const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
-    QString path = locations.isEmpty() ? QString() : locations.first();
-    path += QStringLiteral("/ZeltoAudioRecord/");
-
-    QDir dir;
-    QString message;
-    if (dir.exists(path))
-        message = QStringLiteral("dir is exist");
-    else if (dir.mkdir(path))
-        message = QStringLiteral("create dir success");
-    else
-        message = QStringLiteral("error:create dir fail");
-    writeLog(message);
-    return path;
-}
-
-void Brevane::ensureSaveFolder()
-{
-    QDir dir;
-    if (dir.exists(saveFolder))
-        return;
-    writeLog(dir.mkpath(saveFolder) ? QStringLiteral("create dir success")
-                                    : QStringLiteral("error:create dir fail"));
-}
-
 void Brevane::slot_changeSaveDir()
 {
-    const QString chosen =
-        QFileDialog::getExistingDirectory(this, tr("选择文件夹"), saveFolder, QFileDialog::ShowDirsOnly);
+    const QString chosen = QFileDialog::getExistingDirectory(this, tr("选择文件夹"), m_recorder->saveFolder(),
+                                                             QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty())
         return;
-    setSaveFolder(chosen);
     // The user's choice holds for the next starts too.
-    settings->setSaveFolder(saveFolder);
-    settings->sync();
+    m_recorder->chooseSaveFolder(chosen);
     ui->labelPath->repaint();
     ui->btnChangeDir->repaint();
     ui->btnOpenDir->repaint();
-}
-
-void Brevane::setSaveFolder(const QString &folder)
-{
-    saveFolder = Platform::toNativeSeparators(folder) + Platform::nativeSeparator();
-    showSaveFolder();
-    voiceList->setSaveFolder(saveFolder);
 }
 
 void Brevane::showSaveFolder()
@@ -152,6 +90,7 @@ void Brevane::showSaveFolder()
         indent = label->frameWidth() > 0 ? label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 : 0;
     const int room = qMax(label->contentsRect().width() - 2 * label->margin() - indent, 0);
     const QFontMetrics metrics = label->fontMetrics();
+    const QString saveFolder = m_recorder->saveFolder();
     QString text = saveFolder;
     if (metrics.horizontalAdvance(text) > room) {
         // The last folder with the separators around it.
@@ -177,17 +116,10 @@ void Brevane::showSaveFolder()
     label->setToolTip(Platform::toNativeSeparators(saveFolder));
 }
 
-QString Brevane::currentSaveFolder() const
-{
-    return saveFolder;
-}
-
 void Brevane::slot_openSaveDir()
 {
     // The folder is kept in the platform's own notation; the same string goes
     // on being the prefix of every recording's path.
-    saveFolder = Platform::toNativeSeparators(saveFolder);
-    showSaveFolder();
-    voiceList->setSaveFolder(saveFolder);
-    Platform::openFolder(saveFolder);
+    m_recorder->useNativeSaveFolder();
+    Platform::openFolder(m_recorder->saveFolder());
 }

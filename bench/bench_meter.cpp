@@ -93,7 +93,7 @@ int main(int argc, char **argv)
     window.show();
     const QString save = home.path() + QStringLiteral("/save");
     QDir().mkpath(save);
-    window.setSaveFolder(save);
+    window.recorder()->setSaveFolder(save);
     window.findChild<QComboBox *>(QStringLiteral("comboboxVoiceFrom"))->setCurrentIndex(SystemAndMicrophone);
     auto *session = window.findChild<RecordingSession *>(QStringLiteral("session"));
     SignalWait()

@@ -289,7 +289,7 @@ int main(int argc, char **argv)
     Brevane window;
     const QString save = home.path() + QStringLiteral("/save");
     QDir().mkpath(save);
-    window.setSaveFolder(save);
+    window.recorder()->setSaveFolder(save);
     window.show();
     LatenessProbe probe;
     // Whatever the window does at its start (the first device listing) is over.

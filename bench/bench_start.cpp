@@ -43,7 +43,7 @@ int main(int argc, char **argv)
     Brevane window;
     const QString save = home.path() + QStringLiteral("/save");
     QDir().mkpath(save);
-    window.setSaveFolder(save);
+    window.recorder()->setSaveFolder(save);
     auto *engine = window.findChild<RecordAudioCore *>(QStringLiteral("engine"));
     auto *session = window.findChild<RecordingSession *>(QStringLiteral("session"));
 

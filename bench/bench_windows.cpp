@@ -8,6 +8,7 @@
 #include "FloatWidget.h"
 #include "Platform.h"
 #include "RecordByTime.h"
+#include "TaskScheduler.h"
 #include "UiScale.h"
 #include "VoiceList.h"
 
@@ -44,11 +45,12 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QTemporaryDir appDir;
     Platform::setApplicationDirForTesting(appDir.path());
+    TaskScheduler scheduler;
 
     const std::vector<std::pair<const char *, std::function<QWidget *()>>> windows = {
         {"main window", [] { return new Brevane; }},
         {"recordings list", [] { return new VoiceList; }},
-        {"task dialog", [] { return new RecordByTime; }},
+        {"task dialog", [&scheduler] { return new RecordByTime(&scheduler); }},
         {"floating window", [] { return new FloatWidget; }},
     };
     std::printf("%-20s %12s %12s %12s\n", "median of 7, ms", "scale 1.0", "scale 1.5", "scale 2.0");

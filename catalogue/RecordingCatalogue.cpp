@@ -105,7 +105,7 @@ QVector<RecordingEntry> RecordingCatalogue::entries() const
 RecordingEntry RecordingCatalogue::append(const QString &recordingPath, const QString &audioLength,
                                           const QDateTime &started)
 {
-    const RecordingEntry entry = entryFor(recordingPath, audioLength, started);
+    RecordingEntry entry = entryFor(recordingPath, audioLength, started);
     m_entries.append(toObject(entry));
     write();
     emit entriesChanged();

@@ -272,7 +272,7 @@ QString SegmentJoiner::firstFreeVariant(const QString &path, const QString &mark
     const QString dotSuffix = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
     const QString stem = path.left(path.size() - dotSuffix.size());
     for (int n = 1;; ++n) {
-        const QString candidate = stem + markerTemplate.arg(n) + dotSuffix;
+        QString candidate = stem + markerTemplate.arg(n) + dotSuffix;
         if (!QFileInfo::exists(candidate))
             return candidate;
     }

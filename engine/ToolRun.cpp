@@ -68,7 +68,8 @@ void ToolRun::abandon()
 
 QByteArray ToolRun::takeOutput()
 {
-    return m_process->readAll();
+    // A run killed at its limit left nothing to read: its process was let go.
+    return m_process->isOpen() ? m_process->readAll() : QByteArray();
 }
 
 int ToolRun::exitCode() const

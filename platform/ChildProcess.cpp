@@ -1,10 +1,55 @@
 #include "ChildProcess.h"
 
+#if defined(Q_OS_UNIX)
 #include <csignal>
-#include <sys/prctl.h>
 #include <unistd.h>
+#if defined(Q_OS_LINUX)
+#include <sys/prctl.h>
+#endif
+#elif defined(Q_OS_WIN)
+#include <qt_windows.h>
+#endif
 
-ChildProcess::ChildProcess(QObject *parent) : QProcess(parent) {}
+#if defined(Q_OS_WIN)
+namespace {
+// The program's one job object: every child joins it, and the system closes
+// the last handle to it when the program ends, which kills them all.
+HANDLE killOnCloseJob()
+{
+    static const HANDLE job = [] {
+        HANDLE handle = CreateJobObjectW(nullptr, nullptr);
+        if (!handle)
+            return handle;
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!SetInformationJobObject(handle, JobObjectExtendedLimitInformation, &limits, sizeof(limits))) {
+            CloseHandle(handle);
+            return HANDLE(nullptr);
+        }
+        return handle;
+    }();
+    return job;
+}
+} // namespace
+#endif
+
+ChildProcess::ChildProcess(QObject *parent) : QProcess(parent)
+{
+#if defined(Q_OS_WIN)
+    // The child joins the job as soon as it runs. The capture tool starts no
+    // programs of its own, so nothing it starts can slip out before then.
+    connect(this, &QProcess::started, this, [this] {
+        const HANDLE job = killOnCloseJob();
+        if (!job)
+            return;
+        const HANDLE child = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, DWORD(processId()));
+        if (!child)
+            return;
+        AssignProcessToJobObject(job, child);
+        CloseHandle(child);
+    });
+#endif
+}
 
 ChildProcess::~ChildProcess()
 {
@@ -31,6 +76,7 @@ void ChildProcess::killAndRelease(QProcess *process)
     process->kill();
 }
 
+#if defined(Q_OS_UNIX)
 void ChildProcess::setupChildProcess()
 {
     // Runs in the child between fork and exec; the setting survives the exec
@@ -38,9 +84,12 @@ void ChildProcess::setupChildProcess()
     // A terminate request that comes before the exec ends the child at once,
     // whatever handler the program installed for itself.
     signal(SIGTERM, SIG_DFL);
+#if defined(Q_OS_LINUX)
     const pid_t parent = getppid();
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     // The program may have died before the setting took effect.
     if (getppid() != parent)
         raise(SIGTERM);
+#endif
 }
+#endif

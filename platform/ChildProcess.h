@@ -3,9 +3,13 @@
 #include <QProcess>
 
 // A child process that never outlives the program: when the program dies,
-// however it dies, the child is asked to terminate (SIGTERM, which ffmpeg
-// answers by finishing its output file). On the target platform a job object
-// that ends with the program does the same.
+// however it dies, the child ends too.
+//  - On Unix the child asks the kernel for SIGTERM when its parent dies
+//    (PR_SET_PDEATHSIG); ffmpeg answers SIGTERM by finishing its output file.
+//  - On Windows the child is put into a job object that the program holds
+//    open and that kills its processes when its last handle closes, which
+//    the system does when the program ends. That end is a hard one: the
+//    output file is left as far as it was written.
 class ChildProcess : public QProcess
 {
     Q_OBJECT
@@ -22,6 +26,8 @@ public:
     // and runs its next program in a new object.
     static void killAndRelease(QProcess *process);
 
+#if defined(Q_OS_UNIX)
 protected:
     void setupChildProcess() override;
+#endif
 };

@@ -6,7 +6,7 @@
 
 QByteArray runConsoleCommand(QByteArray command)
 {
-    const QByteArray cannotCreate("Cannot create process");
+    QByteArray cannotCreate("Cannot create process");
     QStringList arguments = QProcess::splitCommand(QString::fromUtf8(command));
     if (arguments.isEmpty())
         return cannotCreate;

@@ -110,9 +110,14 @@ void Platform::putProgramDirFirstOnSearchPath()
 
 bool Platform::openFolder(const QString &path)
 {
+#if defined(Q_OS_WIN)
+    // Explorer opens a folder given by its native path.
+    return QProcess::startDetached(QStringLiteral("explorer.exe"), {QDir::toNativeSeparators(path)});
+#else
     // xdg-open hands the folder to whatever file manager the desktop prefers.
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
         return false;
     return QProcess::startDetached(opener, {QUrl::fromLocalFile(path).toString()});
+#endif
 }

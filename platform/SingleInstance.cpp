@@ -6,15 +6,35 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#if defined(Q_OS_UNIX)
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <qt_windows.h>
+#endif
 
 namespace {
 const char kActivate[] = "activate\n";
 const int kWaitMs = 2000;
+
+// What tells this user from the others on the machine.
+QString userKey()
+{
+#if defined(Q_OS_UNIX)
+    return QString::number(getuid());
+#elif defined(Q_OS_WIN)
+    wchar_t name[257] = {};
+    DWORD length = DWORD(sizeof(name) / sizeof(name[0]));
+    if (GetUserNameW(name, &length) && length > 1)
+        return QString::fromWCharArray(name, int(length - 1));
+    return qEnvironmentVariable("USERNAME");
+#else
+    return qEnvironmentVariable("USER");
+#endif
+}
 } // namespace
 
 SingleInstance::SingleInstance(const QString &key, QObject *parent)
-    : QObject(parent), m_name(QStringLiteral("%1-%2").arg(key).arg(getuid()))
+    : QObject(parent), m_name(QStringLiteral("%1-%2").arg(key, userKey()))
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())

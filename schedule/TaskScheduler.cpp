@@ -33,11 +33,20 @@ int TaskScheduler::taskState(int index) const
     return -1;
 }
 
+std::optional<TaskScheduler::TaskView> TaskScheduler::task(int index) const
+{
+    for (const Task &task : tasks) {
+        if (task.index == index)
+            return TaskView{task.start, task.end, task.device, task.state};
+    }
+    return std::nullopt;
+}
+
 void TaskScheduler::clear()
 {
     tasks.clear();
     timeRecording = false;
-    recordingTask = -1;
+    recordingTask.reset();
 }
 
 TaskScheduler::Task *TaskScheduler::find(int index)
@@ -75,6 +84,7 @@ bool TaskScheduler::updateTask(int index, QDateTime startDateTime, QDateTime end
         if (startDateTime != task->start || recordDevice != task->device)
             return false;
         task->end = endDateTime;
+        emit taskChanged(index);
         return true;
     }
     if (endDateTime < Clock::now())
@@ -86,6 +96,7 @@ bool TaskScheduler::updateTask(int index, QDateTime startDateTime, QDateTime end
         task->recorded = false;
         setState(*task, TaskWaiting);
     }
+    emit taskChanged(index);
     return true;
 }
 
@@ -95,12 +106,14 @@ void TaskScheduler::removeTask(int index)
         if (tasks.at(i).index != index)
             continue;
         tasks.removeAt(i);
-        if (timeRecording && recordingTask == index) {
+        const bool held = timeRecording && recordingTask == index;
+        if (held) {
             timeRecording = false;
-            recordingTask = -1;
-            if (recordState != Idle)
-                requestStop();
+            recordingTask.reset();
         }
+        emit taskRemoved(index);
+        if (held && recordState != Idle)
+            requestStop();
         return;
     }
 }
@@ -116,10 +129,10 @@ void TaskScheduler::setRecordState(int state)
     }
     // The scheduled recording ended without a scheduled end: stopped by hand
     // or failed. Its task is over and is not started again.
-    if (timeRecording && recordingTask >= 0) {
-        Task *task = find(recordingTask);
+    if (timeRecording && recordingTask) {
+        Task *task = find(*recordingTask);
         timeRecording = false;
-        recordingTask = -1;
+        recordingTask.reset();
         if (task)
             setState(*task, TaskFinished);
     }
@@ -133,11 +146,11 @@ void TaskScheduler::slot_timeOut()
         if (!(Clock::now() < task.end)) {
             // Whatever runs is finished, even when another task started it;
             // that task starts again at the next pass if its window is open.
-            const int held = recordingTask;
+            const std::optional<int> held = recordingTask;
             timeRecording = false;
-            recordingTask = -1;
-            if (held >= 0 && held != task.index) {
-                if (Task *other = find(held))
+            recordingTask.reset();
+            if (held && *held != task.index) {
+                if (Task *other = find(*held))
                     setState(*other, TaskWaiting);
             }
             setState(task, task.recorded ? TaskFinished : TaskMissed);

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QObject>
 
+#include <optional>
+
 // Keeps the scheduled recording tasks and, on every pass, tells its owner to
 // start or stop a recording. It reads the time from Clock and learns the
 // recorder's state from its owner; it knows nothing of any window.
@@ -15,8 +17,9 @@
 // driven from outside (the owner's one-second timer calls slot_timeOut).
 //
 // Every task has a TaskState, and every change of it is sent with
-// taskStateChanged. Tasks that are over (finished or missed) stay known, in
-// their final state, until they are removed:
+// taskStateChanged; windows read a task's times, source and state with task()
+// and redraw it on taskStateChanged, taskChanged and taskRemoved. Tasks that are over (finished or missed)
+// stay known, in their final state, until they are removed:
 //  - a task is finished when it recorded: at its end, or earlier when the
 //    recording it held ended without the scheduler asking (stopped by hand,
 //    or failed); then its end does nothing more;
@@ -29,6 +32,15 @@ class TaskScheduler : public QObject
     Q_OBJECT
 
 public:
+    // What a window shows of a task.
+    struct TaskView
+    {
+        QDateTime start;
+        QDateTime end;
+        int audioSource;
+        TaskState state;
+    };
+
     explicit TaskScheduler(QObject *parent = nullptr);
 
     // True from a scheduled start (or the adoption of a running recording)
@@ -41,6 +53,8 @@ public:
 
     // The TaskState of the task with this index; -1 for an unknown index.
     int taskState(int index) const;
+    // The task with this index as it stands, none for an unknown index.
+    std::optional<TaskView> task(int index) const;
 
     // Drops every task, recording or not, and sends nothing.
     void clear();
@@ -54,6 +68,10 @@ signals:
     // The task with this index is now in this TaskState; sent for every
     // accepted task (TaskWaiting) and at every later change.
     void taskStateChanged(int index, int state);
+    // The task with this index was given new times or source (updateTask).
+    void taskChanged(int index);
+    // The task with this index was removed (removeTask).
+    void taskRemoved(int index);
 
 public slots:
     // Accepts a task unless its end is already past or not after its start
@@ -95,8 +113,9 @@ private:
     // Every task not removed, in arrival order, over ones included.
     QList<Task> tasks;
     bool timeRecording = false;
-    // Index of the task whose recording is running, -1 for none.
-    int recordingTask = -1;
+    // Index of the task whose recording is running. Any int is an index:
+    // tasks entered outside the dialog count down from -1.
+    std::optional<int> recordingTask;
     // A stop was asked for and the recorder has not become idle yet: no task
     // starts before it has, or the recording being saved would be taken over.
     bool stopPending = false;

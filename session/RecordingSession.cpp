@@ -154,7 +154,7 @@ QString RecordingSession::movedRecordingFolder(const QString &saveFolder, const 
     const QDir around = QFileInfo(saveFolder).dir();
     const QStringList siblings = around.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &sibling : siblings) {
-        const QString candidate = around.filePath(sibling) + QLatin1Char('/') + name;
+        QString candidate = around.filePath(sibling) + QLatin1Char('/') + name;
         if (QFileInfo(candidate).isDir())
             return candidate;
     }
@@ -293,7 +293,7 @@ QString RecordingSession::silenceWarning() const
     }
     if (silent.isEmpty())
         return QString();
-    const QString warning = tr("没有检测到声音，请检查声音来源");
+    QString warning = tr("没有检测到声音，请检查声音来源");
     if (sources.size() < 2 || silent.size() == sources.size())
         return warning;
     return warning + (silent.constFirst() == Microphone ? tr("（麦克风）") : tr("（系统声音）"));
@@ -321,10 +321,10 @@ void RecordingSession::onLevelMeasured(int source, double loudness)
         return;
     }
     m_silentMs[source] += kMeasurementMs;
-    if (m_silent[source] || m_silentMs[source] < SilenceMs)
+    if (m_silent[source] || m_silentMs[source] < m_silenceLimitMs)
         return;
     m_silent[source] = true;
-    writeLog(logTimestamp() + QStringLiteral("no sound for %1 s").arg(SilenceMs / 1000) +
+    writeLog(logTimestamp() + QStringLiteral("no sound for %1 s").arg(m_silenceLimitMs / 1000) +
              sourceSuffix(source));
     emit silenceChanged(source, true);
 }

@@ -66,9 +66,12 @@ public:
     QString silenceWarning() const;
 
     // Loudness at or below which a measurement counts as silence (LUFS), and
-    // how much measured silence makes a source silent.
+    // how much measured silence makes a source silent unless set otherwise.
     static constexpr double SilenceLoudness = -60;
     static constexpr qint64 SilenceMs = 10000;
+    // How much measured silence (ms) makes a source silent; the log says it
+    // in whole seconds.
+    void setSilenceLimit(qint64 ms) { m_silenceLimitMs = ms; }
 
     // "hh:mm:ss" of whole seconds; hours go on past a day.
     static QString elapsedText(qint64 ms);
@@ -113,15 +116,18 @@ signals:
     void elapsedChanged(qint64 ms);
     // The saving takes longer than half a second (true), and is done (false).
     void savingChanged(bool saving);
-    // The recording is over. reason: a sentence for the user, empty when
-    // saved normally. lengthMs: the audio the written file holds (the
-    // counted time when no file was written).
     // A new measurement of a recorded source (an AudioSource): its momentary
     // loudness in LUFS, about ten times a second while a capture runs.
     void levelChanged(int source, double loudness);
     // A source has been silent for SilenceMs (true), or sound came in again,
     // or the recording ended (false).
     void silenceChanged(int source, bool silent);
+    // The recording is over, once per start, after the state is Idle again
+    // (an abandoned recording sends nothing).
+    // path: the final file, empty when nothing was saved (see Outcome);
+    // reason: a sentence for the user, empty when saved normally;
+    // lengthMs: the audio the written file holds (the counted time, paused
+    // time left out, when no file was written).
     void finished(RecordingSession::Outcome outcome, const QString &path, const QString &reason,
                   qint64 lengthMs);
 
@@ -170,5 +176,6 @@ private:
     qint64 m_lastShownSecond = -1;
     // Per source: silence measured in a row, and whether it was said.
     qint64 m_silentMs[3] = {0, 0, 0};
+    qint64 m_silenceLimitMs = SilenceMs;
     bool m_silent[3] = {false, false, false};
 };

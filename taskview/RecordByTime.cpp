@@ -5,6 +5,7 @@
 #include "FormScaler.h"
 #include "QToolTipWidget.h"
 #include "ShadowFrame.h"
+#include "TaskScheduler.h"
 #include "TaskState.h"
 #include "TimeTyping.h"
 #include "UiScale.h"
@@ -43,7 +44,8 @@ QString rowText(const QDateTime &value)
 
 } // namespace
 
-RecordByTime::RecordByTime(QWidget *parent) : QDialog(parent), ui(new Ui::RecordByTime)
+RecordByTime::RecordByTime(const TaskScheduler *scheduler, QWidget *parent)
+    : QDialog(parent), ui(new Ui::RecordByTime), m_scheduler(scheduler)
 {
     ui->setupUi(this);
     const QSize designSize = size();
@@ -96,6 +98,10 @@ RecordByTime::RecordByTime(QWidget *parent) : QDialog(parent), ui(new Ui::Record
     }
     ui->listWidgetTask->viewport()->installEventFilter(this);
     fitColumns();
+
+    connect(scheduler, &TaskScheduler::taskStateChanged, this, &RecordByTime::taskStateChanged);
+    connect(scheduler, &TaskScheduler::taskChanged, this, &RecordByTime::taskChanged);
+    connect(scheduler, &TaskScheduler::taskRemoved, this, &RecordByTime::taskRemoved);
 }
 
 RecordByTime::~RecordByTime()
@@ -192,31 +198,32 @@ void RecordByTime::slots_sendTime()
         return;
     }
 
-    addTaskRow(recordDevice);
-    const int index = taskCount - 1;
+    // The index is taken whether or not the scheduler accepts the task.
+    const int index = rows.size();
+    rows.append(Row());
+    sendingIndex = index;
+    sendingName = ui->lineEditTaskName->text();
     emit signal_sendTime(lastStart, lastEnd, recordDevice);
     emit signal_sendTask(index, lastStart, lastEnd, recordDevice);
+    sendingIndex = -1;
 }
 
 void RecordByTime::saveEdit(const QDateTime &start, const QDateTime &end, int recordDevice)
 {
     const int index = editingIndex;
-    Task &task = tasks[index];
+    const std::optional<TaskScheduler::TaskView> task = m_scheduler->task(index);
     // The form's locks keep these; the task may have started while the
     // form was open, before the locks came.
-    if (task.state == TaskRecording && (start != task.start || recordDevice != task.device)) {
+    if (task && task->state == TaskRecording && (start != task->start || recordDevice != task->audioSource)) {
         lockRunningTaskFields();
         refuse(tr("任务正在录制，只能修改停止时间"));
         return;
     }
-    task.name = ui->lineEditTaskName->text();
-    task.start = start;
-    task.end = end;
-    task.device = recordDevice;
-    task.row->setTexts(task.name, rowText(start), rowText(end));
-    task.row->setSource(recordDevice);
+    rows[index].name = ui->lineEditTaskName->text();
     slot_cancelEdit();
     emit signal_taskChanged(index, start, end, recordDevice);
+    // The name is the dialog's own: it shows even when nothing else changed.
+    drawRow(index);
 }
 
 void RecordByTime::refuse(const QString &reason)
@@ -234,62 +241,92 @@ void RecordByTime::refuse(const QString &reason)
     refusalPrompt->raise();
 }
 
-void RecordByTime::addTaskRow(int recordDevice)
+void RecordByTime::addTaskRow(int index, const QString &name)
 {
-    Task task;
-    task.name = ui->lineEditTaskName->text();
-    task.start = lastStart;
-    task.end = lastEnd;
-    task.device = recordDevice;
-    task.state = TaskWaiting;
-    task.row = new timeTaskItem(task.name, rowText(lastStart), rowText(lastEnd), taskCount, this);
-    task.row->setSource(recordDevice);
-    connect(task.row, &timeTaskItem::signal_deleteFile, this, &RecordByTime::slot_RemoveItem);
-    connect(task.row, &timeTaskItem::signal_editTask, this, &RecordByTime::slot_editItem);
-
-    task.item = new QListWidgetItem;
-    tasks.append(task);
-    ++taskCount;
-    ui->listWidgetTask->addItem(task.item);
-    ui->listWidgetTask->setItemWidget(task.item, task.row);
+    Row &row = rows[index];
+    row.name = name;
+    row.widget = new timeTaskItem(name, QString(), QString(), index, this);
+    connect(row.widget, &timeTaskItem::signal_deleteFile, this, &RecordByTime::slot_RemoveItem);
+    connect(row.widget, &timeTaskItem::signal_editTask, this, &RecordByTime::slot_editItem);
+    row.item = new QListWidgetItem;
+    ui->listWidgetTask->addItem(row.item);
+    ui->listWidgetTask->setItemWidget(row.item, row.widget);
+    drawRow(index);
     fitColumns();
+}
+
+void RecordByTime::drawRow(int index)
+{
+    const std::optional<TaskScheduler::TaskView> task = m_scheduler->task(index);
+    if (!task || !isLive(index))
+        return;
+    const Row &row = rows.at(index);
+    row.widget->setTexts(row.name, rowText(task->start), rowText(task->end));
+    row.widget->setSource(task->audioSource);
+    row.widget->setState(task->state);
 }
 
 bool RecordByTime::isLive(int index) const
 {
-    return index >= 0 && index < tasks.size() && tasks.at(index).item;
+    return index >= 0 && index < rows.size() && rows.at(index).item;
 }
 
 void RecordByTime::slot_RemoveItem(int index)
+{
+    // The row goes when the scheduler has removed the task.
+    if (isLive(index))
+        emit signal_taskRemoved(index);
+}
+
+void RecordByTime::taskStateChanged(int index, int state)
+{
+    Q_UNUSED(state)
+    // The task just sent was accepted: it gets its row. Tasks entered
+    // elsewhere (their indexes count down from -1) get none.
+    if (sendingIndex >= 0 && index == sendingIndex && !isLive(index))
+        addTaskRow(index, sendingName);
+    if (!isLive(index))
+        return;
+    drawRow(index);
+    if (index == editingIndex)
+        lockRunningTaskFields();
+}
+
+void RecordByTime::taskChanged(int index)
+{
+    drawRow(index);
+}
+
+void RecordByTime::taskRemoved(int index)
 {
     if (!isLive(index))
         return;
     if (index == editingIndex)
         slot_cancelEdit();
-    QListWidgetItem *item = tasks.at(index).item;
-    tasks[index].item = nullptr;
-    tasks[index].row = nullptr;
+    QListWidgetItem *item = rows.at(index).item;
+    rows[index].item = nullptr;
+    rows[index].widget = nullptr;
     // The row widget goes later, through the list: it may be the sender.
     ui->listWidgetTask->removeItemWidget(item);
     delete ui->listWidgetTask->takeItem(ui->listWidgetTask->row(item));
-    emit signal_taskRemoved(index);
 }
 
 void RecordByTime::slot_editItem(int index)
 {
-    if (!isLive(index))
+    const std::optional<TaskScheduler::TaskView> task = m_scheduler->task(index);
+    if (!isLive(index) || !task)
         return;
     if (editingIndex >= 0 && isLive(editingIndex))
-        tasks.at(editingIndex).row->setEditing(false);
+        rows.at(editingIndex).widget->setEditing(false);
     else
         newTaskName = ui->lineEditTaskName->text();
     editingIndex = index;
-    const Task &task = tasks.at(index);
-    task.row->setEditing(true);
-    ui->lineEditTaskName->setText(task.name);
-    setFormTimes(task.start, task.end);
+    const Row &row = rows.at(index);
+    row.widget->setEditing(true);
+    ui->lineEditTaskName->setText(row.name);
+    setFormTimes(task->start, task->end);
     QRadioButton *radios[] = {ui->radioButton1, ui->radioButton2, ui->radioButton3};
-    radios[qBound(0, task.device, 2)]->setChecked(true);
+    radios[qBound(0, task->audioSource, 2)]->setChecked(true);
     ui->btnCreateTask->setText(tr("保存"));
     ui->btnCancelEdit->show();
     lockRunningTaskFields();
@@ -302,7 +339,7 @@ void RecordByTime::slot_cancelEdit()
     if (editingIndex < 0)
         return;
     if (isLive(editingIndex))
-        tasks.at(editingIndex).row->setEditing(false);
+        rows.at(editingIndex).widget->setEditing(false);
     editingIndex = -1;
     ui->btnCreateTask->setText(tr("创建"));
     ui->btnCancelEdit->hide();
@@ -311,28 +348,19 @@ void RecordByTime::slot_cancelEdit()
     setDefaultTimes();
 }
 
-void RecordByTime::slot_setTaskState(int index, int state)
-{
-    if (!isLive(index))
-        return;
-    tasks[index].state = state;
-    tasks.at(index).row->setState(state);
-    if (index == editingIndex)
-        lockRunningTaskFields();
-}
-
 void RecordByTime::lockRunningTaskFields()
 {
-    const bool running = editingIndex >= 0 && tasks.at(editingIndex).state == TaskRecording;
+    const std::optional<TaskScheduler::TaskView> task =
+        editingIndex >= 0 ? m_scheduler->task(editingIndex) : std::nullopt;
+    const bool running = task && task->state == TaskRecording;
     const QString why = running ? tr("任务正在录制，只能修改停止时间") : QString();
     QWidget *locked[] = {ui->dateEditStartDay, ui->timeEditStartTime, ui->radioButton1, ui->radioButton2,
                          ui->radioButton3};
     if (running) {
-        const Task &task = tasks.at(editingIndex);
-        ui->dateEditStartDay->setDate(task.start.date());
-        ui->timeEditStartTime->setTime(task.start.time());
+        ui->dateEditStartDay->setDate(task->start.date());
+        ui->timeEditStartTime->setTime(task->start.time());
         QRadioButton *radios[] = {ui->radioButton1, ui->radioButton2, ui->radioButton3};
-        radios[qBound(0, task.device, 2)]->setChecked(true);
+        radios[qBound(0, task->audioSource, 2)]->setChecked(true);
     }
     for (QWidget *widget : locked) {
         widget->setEnabled(!running);
@@ -361,11 +389,11 @@ void RecordByTime::fitColumns()
     QMargins margins = ui->horizontalLayout_6->contentsMargins();
     margins.setRight(qMax(0, list->width() - 2 * list->frameWidth() - rowWidth));
     ui->horizontalLayout_6->setContentsMargins(margins);
-    for (const Task &task : qAsConst(tasks)) {
-        if (!task.item)
+    for (const Row &row : qAsConst(rows)) {
+        if (!row.item)
             continue;
-        task.row->setColumnWidths(widths);
-        const int height = qMax(task.row->minimumHeight(), task.row->sizeHint().height());
-        task.item->setSizeHint(QSize(qMax(rowWidth, 0), height));
+        row.widget->setColumnWidths(widths);
+        const int height = qMax(row.widget->minimumHeight(), row.widget->sizeHint().height());
+        row.item->setSizeHint(QSize(qMax(rowWidth, 0), height));
     }
 }

@@ -12,14 +12,20 @@ class RecordByTime;
 class QListWidgetItem;
 class QShortcut;
 class QToolTipWidget;
+class TaskScheduler;
 class timeTaskItem;
 
 // The dialog in which scheduled recording tasks are entered, listed with
-// their states and edited. Every accepted task gets a row whose index stays
-// its identity for good: the index travels with the task (signal_sendTask,
-// signal_taskChanged) and comes back when the row is removed
-// (signal_taskRemoved). The scheduler's states come in through
-// slot_setTaskState.
+// their states and edited. It sends the user's requests out by signals and
+// draws the tasks from the scheduler it is given: a row shows the task's
+// times, source and state as the scheduler holds them, and follows its
+// signals. The dialog itself keeps only what the scheduler does not know:
+// each row and the task's name.
+//
+// Every task the dialog sends has an index that stays its identity for good:
+// the index travels with the task (signal_sendTask, signal_taskChanged,
+// signal_taskRemoved). The task gets its row once the scheduler has accepted
+// it, and loses it when the scheduler removes it.
 //
 // Each time the dialog is shown for a new task, the form proposes the next
 // whole minute as the start and thirty minutes later as the stop. Times are
@@ -31,7 +37,8 @@ class RecordByTime : public QDialog
     Q_OBJECT
 
 public:
-    explicit RecordByTime(QWidget *parent = nullptr);
+    // The scheduler is only read; it must outlive the dialog.
+    explicit RecordByTime(const TaskScheduler *scheduler, QWidget *parent = nullptr);
     ~RecordByTime() override;
 
     // The start and stop the form proposes at this moment: the minute after
@@ -60,8 +67,6 @@ public slots:
     void slot_editItem(int index);
     // Leaves the editing; the form proposes a new task again.
     void slot_cancelEdit();
-    // The scheduler's TaskState of a task.
-    void slot_setTaskState(int index, int state);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -69,18 +74,21 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Task
+    struct Row
     {
         QListWidgetItem *item = nullptr;
-        timeTaskItem *row = nullptr;
+        timeTaskItem *widget = nullptr;
         QString name;
-        QDateTime start;
-        QDateTime end;
-        int device = 2;
-        int state = 0;
     };
 
-    void addTaskRow(int recordDevice);
+    // The scheduler's signals.
+    void taskStateChanged(int index, int state);
+    void taskChanged(int index);
+    void taskRemoved(int index);
+
+    void addTaskRow(int index, const QString &name);
+    // Shows the task as the scheduler holds it.
+    void drawRow(int index);
     void saveEdit(const QDateTime &start, const QDateTime &end, int recordDevice);
     void refuse(const QString &reason);
     void setDefaultTimes();
@@ -94,12 +102,17 @@ private:
     bool isLive(int index) const;
 
     Ui::RecordByTime *ui;
+    const TaskScheduler *m_scheduler;
     QDateTime lastStart;
     QDateTime lastEnd;
-    // Every task ever added, by its row's index; a removed row leaves an
-    // entry without item so that the indexes of the others stay valid.
-    QList<Task> tasks;
-    int taskCount = 0;
+    // A row for every index ever given, by that index; an index whose task
+    // was refused or removed keeps an entry without item, so that the
+    // indexes of the others stay valid.
+    QList<Row> rows;
+    // The task being sent, and its name: its row comes when the scheduler
+    // accepts it.
+    int sendingIndex = -1;
+    QString sendingName;
     int editingIndex = -1;
     // The name the form held for a new task before an edit began.
     QString newTaskName;

@@ -11,6 +11,7 @@ packages=(
   pipewire wireplumber pipewire-pulse dbus-daemon
   dpkg-dev file lintian desktop-file-utils appstream
   faketime
+  clang-format clang-tidy
 )
 missing=()
 for p in "${packages[@]}"; do

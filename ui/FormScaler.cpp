@@ -146,7 +146,7 @@ QString FormScaler::scaledImage(const QString &path, float factor)
     if (!folder.isValid())
         return path;
     const QByteArray key = path.toUtf8() + '@' + QByteArray::number(static_cast<double>(factor));
-    const QString copy =
+    QString copy =
         folder.filePath(QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex()) +
                         QStringLiteral(".png"));
     if (QFileInfo::exists(copy))

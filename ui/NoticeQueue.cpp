@@ -3,10 +3,23 @@
 #include "QToolTipWidget.h"
 #include "WindowCentring.h"
 
+#include <QMoveEvent>
 #include <QTimer>
 #include <QWidget>
 
-NoticeQueue::NoticeQueue(QWidget *owner) : QObject(owner), m_owner(owner) {}
+NoticeQueue::NoticeQueue(QWidget *owner) : QObject(owner), m_owner(owner)
+{
+    owner->installEventFilter(this);
+}
+
+bool NoticeQueue::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_owner && event->type() == QEvent::Move && m_current) {
+        const auto *move = static_cast<QMoveEvent *>(event);
+        m_current->move(m_current->pos() + move->pos() - move->oldPos());
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void NoticeQueue::post(const QString &title, const QString &text)
 {

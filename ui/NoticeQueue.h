@@ -31,6 +31,11 @@ public:
     QToolTipWidget *current() const { return m_current; }
     int waiting() const { return m_waiting.size(); }
 
+protected:
+    // The open notice keeps its place over its window when the window moves
+    // (the desktop placing it after the notice opened, or the user dragging it).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // A notice was closed, by its button, Esc, Return or with its window.
     void noticeClosed(const QString &title);

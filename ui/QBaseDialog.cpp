@@ -120,7 +120,7 @@ void QBaseDialog::keyPressEvent(QKeyEvent *event)
     default:
         break;
     }
-    // Plain widget handling only: the dialog's own Esc and default-button
-    // handling must not run a second time.
-    QWidget::keyPressEvent(event);
+    // The key goes on to the parent as a plain widget's would: the dialog's
+    // own Esc and default-button handling must not run a second time.
+    event->ignore();
 }

@@ -50,7 +50,7 @@ QCustomShadowEffect *ShadowFrame::install(QWidget *window, Tone tone)
     shadow->setColor(colour(tone));
     window->setGraphicsEffect(shadow);
     // A second install (a dialog set up again) replaces the first.
-    if (ShadowFrame *old = window->findChild<ShadowFrame *>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (auto *old = window->findChild<ShadowFrame *>(QString(), Qt::FindDirectChildrenOnly)) {
         old->m_effect = shadow;
         old->m_tone = tone;
         shadow->setEnabled(old->m_shadow);

@@ -18,8 +18,8 @@ float uiScaleForDpi(double logicalDpi)
 {
     // The ratio is kept in single precision on purpose: 105.6 dpi gives a float
     // just above 1.1, and so counts as 1.25.
-    const float ratio = static_cast<float>(logicalDpi / 96.0);
-    const double r = static_cast<double>(ratio);
+    const auto ratio = static_cast<float>(logicalDpi / 96.0);
+    const auto r = static_cast<double>(ratio);
     if (r < 1.1)
         return 1.0f;
     if (r < 1.4)

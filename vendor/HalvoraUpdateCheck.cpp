@@ -35,7 +35,7 @@ QString partValue(const QString &part)
 // Windows drive letter ("C:/updates/latest.txt").
 QUrl urlOrFile(const QString &text, const QString &baseDir)
 {
-    const QUrl url(text, QUrl::StrictMode);
+    QUrl url(text, QUrl::StrictMode);
     if (url.isValid() && url.scheme().size() > 1)
         return url;
     return QUrl::fromLocalFile(

@@ -8,6 +8,7 @@
 #include "FloatWidget.h"
 #include "QToolTipWidget.h"
 #include "RecordByTime.h"
+#include "TaskScheduler.h"
 #include "VoiceList.h"
 
 #include <QString>
@@ -33,8 +34,13 @@ inline std::unique_ptr<QWidget> make(const QString &which)
         return std::make_unique<Brevane>();
     if (which == QLatin1String("recordings list"))
         return std::make_unique<VoiceList>();
-    if (which == QLatin1String("task dialog"))
-        return std::make_unique<RecordByTime>();
+    if (which == QLatin1String("task dialog")) {
+        // Over a scheduler of its own, which goes with the dialog.
+        auto *scheduler = new TaskScheduler;
+        auto dialog = std::make_unique<RecordByTime>(scheduler);
+        scheduler->setParent(dialog.get());
+        return dialog;
+    }
     if (which == QLatin1String("floating window"))
         return std::make_unique<FloatWidget>();
     if (which == QLatin1String("message dialog"))

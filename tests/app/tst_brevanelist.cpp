@@ -174,7 +174,7 @@ private slots:
         const QString path = dir + QLatin1Char('/') + name;
 
         Brevane w;
-        w.setSaveFolder(newFolder);
+        w.recorder()->setSaveFolder(newFolder);
         VoiceList *list = showList(w);
         QVERIFY(list);
         QCOMPARE(rowsOf(list)->count(), 4);
@@ -294,7 +294,7 @@ private slots:
         catalogue.append(file, QStringLiteral("00:00:05"));
 
         Brevane w;
-        w.setSaveFolder(save.path());
+        w.recorder()->setSaveFolder(save.path());
         VoiceList *list = showList(w);
         QVERIFY(list);
         QCOMPARE(rowsOf(list)->count(), 1);
@@ -432,10 +432,10 @@ private slots:
             Brevane w;
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QCOMPARE(w.currentSaveFolder(), defaultSaveFolder());
+            QCOMPARE(w.recorder()->saveFolder(), defaultSaveFolder());
             TestSupport::answerFolderDialog(chosen);
             QTest::mouseClick(child<QPushButton>(w, "btnChangeDir"), Qt::LeftButton);
-            QCOMPARE(w.currentSaveFolder(), chosen + QLatin1Char('/'));
+            QCOMPARE(w.recorder()->saveFolder(), chosen + QLatin1Char('/'));
             // The selectors as a user changes them, with the keyboard.
             QComboBox *source = child<QComboBox>(w, "comboboxVoiceFrom");
             QTest::keyClick(source, Qt::Key_Down);
@@ -451,7 +451,7 @@ private slots:
             Brevane w;
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QCOMPARE(w.currentSaveFolder(), chosen + QLatin1Char('/'));
+            QCOMPARE(w.recorder()->saveFolder(), chosen + QLatin1Char('/'));
             QCOMPARE(child<QLabel>(w, "labelPath")->toolTip(), chosen + QLatin1Char('/'));
             QCOMPARE(child<QComboBox>(w, "comboboxVoiceFrom")->currentIndex(), 2);
             QCOMPARE(child<QComboBox>(w, "comboBoxQuality")->currentIndex(), 1);
@@ -486,14 +486,14 @@ private slots:
             Brevane w;
             TestSupport::answerFolderDialog(gone);
             w.slot_changeSaveDir();
-            QCOMPARE(w.currentSaveFolder(), gone + QLatin1Char('/'));
+            QCOMPARE(w.recorder()->saveFolder(), gone + QLatin1Char('/'));
         }
         QVERIFY(QDir(gone).removeRecursively());
         {
             Brevane w;
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QCOMPARE(w.currentSaveFolder(), defaultSaveFolder());
+            QCOMPARE(w.recorder()->saveFolder(), defaultSaveFolder());
             QTRY_VERIFY(promptTitled<QToolTipWidget>(QStringLiteral("保存文件夹不存在")));
             const QString text = tipText2(promptTitled<QToolTipWidget>(QStringLiteral("保存文件夹不存在")));
             QVERIFY2(text.contains(gone) && text.contains(QDir::toNativeSeparators(defaultSaveFolder())),
@@ -505,7 +505,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::qWait(100);
-        QCOMPARE(w.currentSaveFolder(), defaultSaveFolder());
+        QCOMPARE(w.recorder()->saveFolder(), defaultSaveFolder());
         QVERIFY(!promptTitled<QToolTipWidget>(QStringLiteral("保存文件夹不存在")));
     }
 };

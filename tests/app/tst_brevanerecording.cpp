@@ -65,15 +65,18 @@ private:
         engineOf(w)->setWaitLimitMs(10000);
         const QString folder = root + QStringLiteral("/rec%1/").arg(++folderCount);
         QVERIFY(QDir().mkpath(folder));
-        w.setSaveFolder(folder.chopped(1));
-        QCOMPARE(w.currentSaveFolder(), folder);
+        w.recorder()->setSaveFolder(folder.chopped(1));
+        QCOMPARE(w.recorder()->saveFolder(), folder);
     }
 
     // Lets the capture run until ffmpeg reports more than a second captured
     // since the mark taken before the segment started.
     // The capture runs through the whole recording and reports its time
     // about twice a second: two more reports are a second more of sound.
-    int progressMarks() { return logLines(appDir.path()).join(QLatin1Char('\n')).count(QStringLiteral("time=")); }
+    int progressMarks()
+    {
+        return logLines(appDir.path()).join(QLatin1Char('\n')).count(QStringLiteral("time="));
+    }
     bool waitForAudio(int mark)
     {
         return QTest::qWaitFor([&] { return progressMarks() > mark + 1; }, 30000);
@@ -99,7 +102,7 @@ private:
     // Waits until the recording is over (file written or not).
     bool untilIdle(Brevane &w)
     {
-        return QTest::qWaitFor([&] { return w.currentRecordState() == Idle; }, 90000);
+        return QTest::qWaitFor([&] { return w.recorder()->state() == Idle; }, 90000);
     }
 
     // The newest catalogue entry of a finished file, read from the catalogue
@@ -176,19 +179,19 @@ private slots:
         setUp(w);
         int mark = progressMarks();
         w.slot_startRecordSound();
-        QCOMPARE(w.currentRecordState(), Recording);
+        QCOMPARE(w.recorder()->state(), Recording);
         QVERIFY(waitForAudio(mark));
         // The clock's count of the running capture, and the segments ended.
         qint64 runningMs = 0;
         int ended = 0;
         for (const QString &step : steps) {
-            const bool recording = w.currentRecordState() == Recording;
+            const bool recording = w.recorder()->state() == Recording;
             if (step == QLatin1String("toggle")) {
                 mark = progressMarks();
                 w.slot_startRecordSound();
                 QVERIFY(settle(w));
                 runningMs = 0;
-                if (w.currentRecordState() == Recording)
+                if (w.recorder()->state() == Recording)
                     QVERIFY(waitForAudio(mark));
                 else
                     ++ended;
@@ -226,11 +229,11 @@ private slots:
         QCOMPARE(catalogueEntry(engineOf(w)->writtenPath()).value("date").toString(),
                  QStringLiteral("2024-03-01 09:05:31"));
         QCOMPARE(catalogueEntry(engineOf(w)->writtenPath()).value("folder").toString(),
-                 QDir::toNativeSeparators(w.currentSaveFolder().chopped(1)));
-        QCOMPARE(w.currentRecordState(), Idle);
+                 QDir::toNativeSeparators(w.recorder()->saveFolder().chopped(1)));
+        QCOMPARE(w.recorder()->state(), Idle);
         QCOMPARE(floatTime(), QStringLiteral("00:00:00"));
         // The final file carries the start's time of day.
-        QCOMPARE(engineOf(w)->writtenPath(), w.currentSaveFolder() + QStringLiteral("09_05_31.mp3"));
+        QCOMPARE(engineOf(w)->writtenPath(), w.recorder()->saveFolder() + QStringLiteral("09_05_31.mp3"));
         QVERIFY(QFileInfo::exists(engineOf(w)->writtenPath()));
     }
 
@@ -258,7 +261,7 @@ private slots:
         child<QComboBox>(w, "comboBoxQuality")->setCurrentIndex(0);
         child<QComboBox>(w, "comboboxVoiceFrom")->setCurrentIndex(1);
         w.slot_startRecordSound();
-        QCOMPARE(w.currentRecordState(), Paused);
+        QCOMPARE(w.recorder()->state(), Paused);
         QCOMPARE(child<QPushButton>(w, "btnStart")->text(), QStringLiteral("继续录音(F7)"));
         QCOMPARE(child<QPushButton>(w, "btnStart")->styleSheet(),
                  QStringLiteral("border-image:url(:/images/wantPlay.png)"));
@@ -267,7 +270,7 @@ private slots:
 
         mark = progressMarks();
         w.slot_startRecordSound();
-        QCOMPARE(w.currentRecordState(), Recording);
+        QCOMPARE(w.recorder()->state(), Recording);
         QCOMPARE(child<QPushButton>(w, "btnStart")->text(), QStringLiteral("暂停录音(F8)"));
         QCOMPARE(child<QPushButton>(w, "btnStart")->styleSheet(), pauseImage);
         QVERIFY(logLines(appDir.path()).last().contains(QStringLiteral("resume record: ")));
@@ -285,7 +288,7 @@ private slots:
                      "color:white;font-size: 49px;background: url(:/images/voice.png) center no-repeat;"));
         QVERIFY(child<QLabel>(w, "labelTime")->text().isEmpty());
         QVERIFY(topLevel<VoiceList>()->isVisible());
-        QVERIFY(QFileInfo(w.currentSaveFolder() + QStringLiteral("09_05_31.mp3")).size() > 0);
+        QVERIFY(QFileInfo(w.recorder()->saveFolder() + QStringLiteral("09_05_31.mp3")).size() > 0);
         QVERIFY(
             logLines(appDir.path()).contains(QStringLiteral("2024-03-01 09:05:31 stop record: success")) ||
             logLines(appDir.path()).join(QLatin1Char('\n')).contains(QStringLiteral("stop record: success")));
@@ -308,21 +311,21 @@ private slots:
 
         int mark = progressMarks();
         QTest::keyClick(&w, Qt::Key_F8);
-        QCOMPARE(w.currentRecordState(), Recording);
+        QCOMPARE(w.recorder()->state(), Recording);
         QVERIFY(waitForAudio(mark));
         QTest::keyClick(&w, Qt::Key_F7);
-        QCOMPARE(w.currentRecordState(), Paused);
+        QCOMPARE(w.recorder()->state(), Paused);
         QVERIFY(settle(w));
         mark = progressMarks();
         QTest::keyClick(&w, Qt::Key_F8);
-        QCOMPARE(w.currentRecordState(), Recording);
+        QCOMPARE(w.recorder()->state(), Recording);
         QVERIFY(waitForAudio(mark));
         QTest::keyClick(&w, Qt::Key_F9);
         QVERIFY(untilIdle(w));
-        QVERIFY(QFileInfo(w.currentSaveFolder() + QStringLiteral("09_05_31.mp3")).size() > 0);
+        QVERIFY(QFileInfo(w.recorder()->saveFolder() + QStringLiteral("09_05_31.mp3")).size() > 0);
         // Idle again: F9 changes nothing.
         QTest::keyClick(&w, Qt::Key_F9);
-        QCOMPARE(w.currentRecordState(), Idle);
+        QCOMPARE(w.recorder()->state(), Idle);
     }
 
     void closingDuringARecordingFinishesIt_data()
@@ -367,10 +370,10 @@ private slots:
         for (QWidget *window : QApplication::topLevelWidgets())
             QVERIFY2(!window->isVisible(), window->metaObject()->className());
         // The recording was finished as at a stop: final file, entry, no segment.
-        const QString file = w.currentSaveFolder() + QStringLiteral("09_05_31.mp3");
+        const QString file = w.recorder()->saveFolder() + QStringLiteral("09_05_31.mp3");
         QVERIFY(EngineTest::toneContent(file).share440 > 0.5);
-        QVERIFY(!QFileInfo::exists(w.currentSaveFolder() + QStringLiteral("0.mp3")));
-        QCOMPARE(QDir(w.currentSaveFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+        QVERIFY(!QFileInfo::exists(w.recorder()->saveFolder() + QStringLiteral("0.mp3")));
+        QCOMPARE(QDir(w.recorder()->saveFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList());
         checkStoredLength(file);
     }
@@ -379,7 +382,7 @@ private slots:
     {
         Brevane w;
         setUp(w);
-        const QString folder = w.currentSaveFolder();
+        const QString folder = w.recorder()->saveFolder();
         QVERIFY(QDir(folder).removeRecursively());
         const int mark = progressMarks();
         w.slot_startRecordSound();
@@ -396,13 +399,13 @@ private slots:
         setUp(w);
         const QStringList before = logLines(appDir.path());
         w.slot_EndRecordSound();
-        QCOMPARE(w.currentRecordState(), Idle);
+        QCOMPARE(w.recorder()->state(), Idle);
         QVERIFY(child<QLabel>(w, "labelTime")->text().isEmpty());
         QCOMPARE(child<QPushButton>(w, "btnStart")->text(), QStringLiteral("开始录制(F7)"));
         QVERIFY(child<QPushButton>(w, "btnStart")->styleSheet().isEmpty());
         QVERIFY(topLevel<VoiceList>()->isHidden());
         QCOMPARE(logLines(appDir.path()), before);
-        QVERIFY(QDir(w.currentSaveFolder()).isEmpty());
+        QVERIFY(QDir(w.recorder()->saveFolder()).isEmpty());
     }
 
     void captureThatCannotStartIsReported_data()
@@ -426,7 +429,7 @@ private slots:
         Brevane w;
         setUp(w);
         // The folder was fine when chosen and is unusable by the time of the recording.
-        const QString folder = w.currentSaveFolder();
+        const QString folder = w.recorder()->saveFolder();
         QScopedPointer<QTemporaryDir> emptyDir;
         QScopedPointer<EngineTest::PathGuard> path;
         QScopedPointer<FileModesHonoured> honoured;
@@ -447,7 +450,7 @@ private slots:
         QToolTipWidget *notice = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((notice = topLevel<QToolTipWidget>(true)), 20000);
 
-        QCOMPARE(w.currentRecordState(), Idle);
+        QCOMPARE(w.recorder()->state(), Idle);
         QCOMPARE(child<QPushButton>(w, "btnStart")->text(), QStringLiteral("开始录制(F7)"));
         QVERIFY(child<QLabel>(w, "labelTime")->text().isEmpty());
         QCOMPARE(floatTime(), QStringLiteral("00:00:00"));
@@ -472,25 +475,28 @@ private slots:
     {
         Brevane w;
         setUp(w);
-        const QString folder = w.currentSaveFolder();
+        const QString folder = w.recorder()->saveFolder();
         const int mark = progressMarks();
         w.slot_startRecordSound();
         QVERIFY(waitForAudio(mark));
         advance(w, 4);
         w.slot_startRecordSound();
-        QCOMPARE(w.currentRecordState(), Paused);
+        QCOMPARE(w.recorder()->state(), Paused);
         QVERIFY(settle(w));
 
         // A folder chosen meanwhile is for the next recording; this one
         // keeps its own. The capture tool, which runs on while paused, is
         // gone before the resume: the recording ends with what it holds.
-        w.setSaveFolder(root + QStringLiteral("/next"));
+        w.recorder()->setSaveFolder(root + QStringLiteral("/next"));
         bool killed = false;
         const QString self = QString::number(QCoreApplication::applicationPid());
-        for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(self)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QByteArray children = EngineTest::readFile(QStringLiteral("/proc/%1/task/%2/children").arg(self, task));
+        for (const QString &task :
+             QDir(QStringLiteral("/proc/%1/task").arg(self)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QByteArray children =
+                EngineTest::readFile(QStringLiteral("/proc/%1/task/%2/children").arg(self, task));
             for (const QByteArray &child : children.split(' ')) {
-                const QByteArray command = EngineTest::readFile(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(child.trimmed())));
+                const QByteArray command = EngineTest::readFile(
+                    QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(child.trimmed())));
                 if (!child.trimmed().isEmpty() && command.contains("dshow"))
                     killed = ::kill(pid_t(child.trimmed().toLongLong()), SIGKILL) == 0 || killed;
             }
@@ -516,22 +522,22 @@ private slots:
         const QDateTime end = now.addSecs(6);
 
         // A task whose end has passed is refused and leaves its line in the error file.
-        w.slot_recordByTime(start, now.addSecs(-60), 0);
+        w.recorder()->scheduleOwnTask(start, now.addSecs(-60), 0);
         QVERIFY(!scheduler->hasFutureStart());
         QFile error(QStringLiteral("errOut.txt"));
         QVERIFY(error.open(QIODevice::ReadOnly));
         QCOMPARE(error.readAll(), QByteArray("can not record audio: end time must bigger current time"));
 
         child<QComboBox>(w, "comboboxVoiceFrom")->setCurrentIndex(1);
-        w.slot_recordByTime(start, end, 0);
+        w.recorder()->scheduleOwnTask(start, end, 0);
         QVERIFY(scheduler->hasFutureStart());
-        w.slot_timeOut();
-        QCOMPARE(w.currentRecordState(), Idle);
+        w.recorder()->schedulerPass();
+        QCOMPARE(w.recorder()->state(), Idle);
 
         now = start;
         const int mark = progressMarks();
-        w.slot_timeOut();
-        QCOMPARE(w.currentRecordState(), Recording);
+        w.recorder()->schedulerPass();
+        QCOMPARE(w.recorder()->state(), Recording);
         QVERIFY(scheduler->isTimeRecording());
         // The task's source goes to the recording; the window keeps the user's.
         QCOMPARE(child<QComboBox>(w, "comboboxVoiceFrom")->currentIndex(), 1);
@@ -539,11 +545,11 @@ private slots:
         QVERIFY(waitForAudio(mark));
 
         now = end;
-        w.slot_timeOut();
+        w.recorder()->schedulerPass();
         QVERIFY(untilIdle(w));
         QVERIFY(!scheduler->isTimeRecording());
         const QString file =
-            w.currentSaveFolder() + start.toString(QStringLiteral("hh_mm_ss")) + QStringLiteral(".mp3");
+            w.recorder()->saveFolder() + start.toString(QStringLiteral("hh_mm_ss")) + QStringLiteral(".mp3");
         QVERIFY(EngineTest::toneContent(file).share440 > 0.5);
     }
 
@@ -558,24 +564,24 @@ private slots:
         w.slot_startRecordSound();
         QVERIFY(waitForAudio(mark));
 
-        w.slot_recordByTime(now, now.addSecs(8), 1);
+        w.recorder()->scheduleOwnTask(now, now.addSecs(8), 1);
         advance(w, 2);
-        w.slot_timeOut();
-        QCOMPARE(w.currentRecordState(), Recording);
+        w.recorder()->schedulerPass();
+        QCOMPARE(w.recorder()->state(), Recording);
         QVERIFY(engineOf(w)->isCapturing());
         QCOMPARE(engineOf(w)->segmentFiles().size(), 1);
         QTest::qWait(1500);
 
         now = now.addSecs(6);
-        w.slot_timeOut();
+        w.recorder()->schedulerPass();
         QVERIFY(untilIdle(w));
         // One recording, begun by hand, of the source chosen then.
-        const QString file =
-            w.currentSaveFolder() + handStart.toString(QStringLiteral("hh_mm_ss")) + QStringLiteral(".mp3");
+        const QString file = w.recorder()->saveFolder() + handStart.toString(QStringLiteral("hh_mm_ss")) +
+                             QStringLiteral(".mp3");
         QVERIFY(EngineTest::toneContent(file).share440 > 0.5);
         // Never paused: the audio of the whole time is in it.
         QVERIFY(EngineTest::probe(file).duration > 2.0);
-        QCOMPARE(QDir(w.currentSaveFolder()).entryList(QDir::Files).size(), 1);
+        QCOMPARE(QDir(w.recorder()->saveFolder()).entryList(QDir::Files).size(), 1);
     }
 
     void removingARecordingTaskStopsAndKeepsItsRecording()
@@ -598,8 +604,8 @@ private slots:
         QCOMPARE(tasks->count(), 1);
 
         const int mark = progressMarks();
-        w.slot_timeOut();
-        QCOMPARE(w.currentRecordState(), Recording);
+        w.recorder()->schedulerPass();
+        QCOMPARE(w.recorder()->state(), Recording);
         QCOMPARE(child<QComboBox>(w, "comboboxVoiceFrom")->currentIndex(), 0);
         QCOMPARE(engineOf(w)->audioSource(), 1);
         QVERIFY(waitForAudio(mark));
@@ -608,14 +614,14 @@ private slots:
         QWidget *row = tasks->itemWidget(tasks->item(0));
         QTest::mouseClick(child<QPushButton>(*row, "pushButton"), Qt::LeftButton);
         QVERIFY(untilIdle(w));
-        const QString file = w.currentSaveFolder() + QStringLiteral("09_05_31.mp3");
+        const QString file = w.recorder()->saveFolder() + QStringLiteral("09_05_31.mp3");
         QVERIFY(EngineTest::toneContent(file).share880 > 0.5);
         checkStoredLength(file);
 
         // Still within the task's minutes: nothing starts again.
         advance(w, 60);
-        w.slot_timeOut();
-        QCOMPARE(w.currentRecordState(), Idle);
+        w.recorder()->schedulerPass();
+        QCOMPARE(w.recorder()->state(), Idle);
         dialog->hide();
     }
 };

@@ -100,14 +100,14 @@ private slots:
         QFile::remove(appDir.filePath(QStringLiteral("log.txt")));
         {
             Brevane first;
-            QCOMPARE(first.currentSaveFolder(), expected);
+            QCOMPARE(first.recorder()->saveFolder(), expected);
             checkPathLabel(first, expected);
         }
         QVERIFY(QFileInfo(expected).isDir());
         QCOMPARE(logLines(appDir.path()), QStringList{QStringLiteral("create dir success")});
         {
             Brevane second;
-            QCOMPARE(second.currentSaveFolder(), expected);
+            QCOMPARE(second.recorder()->saveFolder(), expected);
         }
         QCOMPARE(logLines(appDir.path()),
                  (QStringList{QStringLiteral("create dir success"), QStringLiteral("dir is exist")}));
@@ -119,7 +119,8 @@ private slots:
         qputenv("HOME", bareHome.toLocal8Bit());
         {
             Brevane third;
-            QCOMPARE(third.currentSaveFolder(), bareHome + QStringLiteral("/Documents/ZeltoAudioRecord/"));
+            QCOMPARE(third.recorder()->saveFolder(),
+                     bareHome + QStringLiteral("/Documents/ZeltoAudioRecord/"));
         }
         qputenv("HOME", home);
         QCOMPARE(logLines(appDir.path()).value(2), QStringLiteral("error:create dir fail"));
@@ -248,7 +249,7 @@ private slots:
         QCOMPARE(keys.size(), 3);
         for (Qt::Key key : {Qt::Key_F7, Qt::Key_F8, Qt::Key_F9})
             QVERIFY(keys.contains(QKeySequence(key)));
-        QCOMPARE(w.currentRecordState(), Idle);
+        QCOMPARE(w.recorder()->state(), Idle);
     }
 
     void enlargingKeepsFixedParts()
@@ -448,12 +449,12 @@ private slots:
         Brevane w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const QString before = w.currentSaveFolder();
+        const QString before = w.recorder()->saveFolder();
         if (expected.isNull())
             expected = before;
         TestSupport::answerFolderDialog(chosen);
         w.slot_changeSaveDir();
-        QCOMPARE(w.currentSaveFolder(), expected);
+        QCOMPARE(w.recorder()->saveFolder(), expected);
         checkPathLabel(w, expected);
     }
 
@@ -557,11 +558,11 @@ private slots:
         qputenv("PATH", binDir.toLocal8Bit() + ':' + path);
 
         Brevane w;
-        const QString folder = w.currentSaveFolder();
+        const QString folder = w.recorder()->saveFolder();
         child<QPushButton>(w, "btnOpenDir")->click();
         qputenv("PATH", path);
 
-        QCOMPARE(w.currentSaveFolder(), folder);
+        QCOMPARE(w.recorder()->saveFolder(), folder);
         checkPathLabel(w, folder);
         QTRY_VERIFY(QFileInfo::exists(note));
         QFile opened(note);
@@ -583,7 +584,7 @@ private slots:
         QFETCH(QString, window);
         QTemporaryDir save;
         Brevane w;
-        w.setSaveFolder(save.path());
+        w.recorder()->setSaveFolder(save.path());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QWidget *other = window == QLatin1String("voiceList") ? static_cast<QWidget *>(topLevel<VoiceList>())
@@ -600,13 +601,13 @@ private slots:
         RecordingSession *session = sessionOf(w);
 
         press(Qt::Key_F7);
-        QCOMPARE(w.currentRecordState(), Recording);
+        QCOMPARE(w.recorder()->state(), Recording);
         QTRY_VERIFY_WITH_TIMEOUT(!session->isBusy(), 30000);
         press(Qt::Key_F8);
-        QCOMPARE(w.currentRecordState(), Paused);
+        QCOMPARE(w.recorder()->state(), Paused);
         QTRY_VERIFY_WITH_TIMEOUT(!session->isBusy(), 30000);
         press(Qt::Key_F9);
-        QTRY_COMPARE_WITH_TIMEOUT(w.currentRecordState(), Idle, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.recorder()->state(), Idle, 30000);
         QCOMPARE(child<QPushButton>(w, "btnStart")->text(), QStringLiteral("开始录制(F7)"));
         // The list and any notice the short take brought up go with the test.
         for (QWidget *shown : QApplication::topLevelWidgets()) {
@@ -634,7 +635,7 @@ private slots:
         Clock::setSource([now] { return now; });
         Brevane w;
         for (int offset : startOffsets)
-            w.slot_recordByTime(now.addSecs(offset), now.addSecs(3600), 0);
+            w.recorder()->scheduleOwnTask(now.addSecs(offset), now.addSecs(3600), 0);
         w.show();
         child<QRadioButton>(w, "radioButtonYes")->click();
         QVERIFY(topLevel<FloatWidget>()->isVisible());
@@ -673,7 +674,7 @@ private slots:
         QVERIFY(!w.isVisible());
         QVERIFY(!topLevel<FloatWidget>()->isVisible());
         // The pass after the confirmation emptied the tasks must not trip over it.
-        w.slot_timeOut();
+        w.recorder()->schedulerPass();
         Clock::setSource({});
     }
 
@@ -682,7 +683,7 @@ private slots:
         const QDateTime now(QDate(2024, 5, 6), QTime(10, 0, 0));
         Clock::setSource([now] { return now; });
         Brevane w;
-        w.slot_recordByTime(now.addSecs(600), now.addSecs(3600), 0);
+        w.recorder()->scheduleOwnTask(now.addSecs(600), now.addSecs(3600), 0);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
 

@@ -57,7 +57,7 @@ QWidget *open(Brevane &w, const QString &which)
     if (which == QLatin1String("close confirmation")) {
         // Asked only while a scheduled start lies ahead.
         const QDateTime now = QDateTime::currentDateTime();
-        w.slot_recordByTime(now.addSecs(3600), now.addSecs(7200), 0);
+        w.recorder()->scheduleOwnTask(now.addSecs(3600), now.addSecs(7200), 0);
         child<QPushButton>(w, "btnClose")->click();
         return promptTitled<QToolTipWidget>(QStringLiteral("您是否要关闭软件？"));
     }

@@ -23,10 +23,13 @@ namespace {
 // The loudness the speakers' tone measures at: -21.8 LUFS in one channel,
 // 3 dB more as the capture's two channels both carry it.
 constexpr double kToneLoudness = -18.7;
+// The silence that makes a source silent here: shorter than the program's
+// ten seconds (whose count the session's own test checks), so the waits are.
+constexpr qint64 kSilenceLimitMs = 3000;
 // Measurements a source gets before it is said to be silent (100 ms each),
 // and the most it may take.
-constexpr int kSilentMeasurements = 100;
-constexpr int kWarningWithin = 120;
+constexpr int kSilentMeasurements = int(kSilenceLimitMs / 100);
+constexpr int kWarningWithin = kSilentMeasurements + 20;
 
 // The floating window's warning, whole: its line is cut to the shape's width.
 QString floatWarning()
@@ -80,13 +83,13 @@ private:
         child<QComboBox>(w, "comboboxVoiceFrom")->setCurrentIndex(source);
         w.slot_startRecordSound();
         QVERIFY(QTest::qWaitFor([&] { return !sessionOf(w)->isBusy(); }, 30000));
-        QCOMPARE(w.currentRecordState(), Recording);
+        QCOMPARE(w.recorder()->state(), Recording);
     }
 
     void stopRecording(Brevane &w)
     {
         w.slot_EndRecordSound();
-        QVERIFY(QTest::qWaitFor([&] { return w.currentRecordState() == Idle; }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return w.recorder()->state() == Idle; }, 60000));
     }
 
     // Levels of one source seen by the spy.
@@ -129,7 +132,7 @@ private slots:
     void toneShowsItsLevel()
     {
         Brevane w;
-        w.setSaveFolder(root + QStringLiteral("/tone"));
+        w.recorder()->setSaveFolder(root + QStringLiteral("/tone"));
         w.show();
         child<QRadioButton>(w, "radioButtonYes")->click();
         auto *levelSystem = child<LevelMeter>(w, "levelSystem");
@@ -168,9 +171,10 @@ private slots:
     {
         QVERIFY(makeQuietMicrophone());
         Brevane w;
-        w.setSaveFolder(root + QStringLiteral("/quiet"));
+        w.recorder()->setSaveFolder(root + QStringLiteral("/quiet"));
         w.show();
         child<QRadioButton>(w, "radioButtonYes")->click();
+        sessionOf(w)->setSilenceLimit(kSilenceLimitMs);
         QSignalSpy levels(sessionOf(w), &RecordingSession::levelChanged);
         QSignalSpy silence(sessionOf(w), &RecordingSession::silenceChanged);
         startRecording(w, Microphone);
@@ -187,11 +191,11 @@ private slots:
         const QString warning = QStringLiteral("没有检测到声音，请检查声音来源");
         QCOMPARE(child<QLabel>(w, "labelSilence")->text(), warning);
         QCOMPARE(floatWarning(), warning);
-        QCOMPARE(logText().count(QLatin1String(" no sound for 10 s\n")), 1);
+        QCOMPARE(logText().count(QLatin1String(" no sound for 3 s\n")), 1);
         screenshots(w, QStringLiteral("silent"));
 
-        // Sound starts after fifteen measured seconds of silence.
-        QVERIFY(QTest::qWaitFor([&] { return levels.count() >= 150; }, 60000));
+        // Sound starts after five more measured seconds of silence.
+        QVERIFY(QTest::qWaitFor([&] { return levels.count() >= kSilentMeasurements + 50; }, 60000));
         QCOMPARE(silence.count(), 1);
         player.start(QStringLiteral("ffmpeg"),
                      {"-nostdin", "-v", "error", "-re", "-f", "lavfi", "-i", "sine=frequency=660", "-f",
@@ -201,7 +205,7 @@ private slots:
         QCOMPARE(silence.at(1), (QList<QVariant>{int(Microphone), false}));
         QCOMPARE(child<QLabel>(w, "labelSilence")->text(), QString());
         QVERIFY(logText().contains(QLatin1String(" sound again\n")));
-        QVERIFY(w.currentRecordState() == Recording);
+        QVERIFY(w.recorder()->state() == Recording);
         stopRecording(w);
         topLevel<FloatWidget>()->hide();
     }
@@ -210,9 +214,10 @@ private slots:
     {
         QVERIFY(makeQuietMicrophone());
         Brevane w;
-        w.setSaveFolder(root + QStringLiteral("/mixed"));
+        w.recorder()->setSaveFolder(root + QStringLiteral("/mixed"));
         w.show();
         child<QRadioButton>(w, "radioButtonYes")->click();
+        sessionOf(w)->setSilenceLimit(kSilenceLimitMs);
         QSignalSpy levels(sessionOf(w), &RecordingSession::levelChanged);
         QSignalSpy silence(sessionOf(w), &RecordingSession::silenceChanged);
         startRecording(w, SystemAndMicrophone);
@@ -228,7 +233,7 @@ private slots:
         const QString warning = QStringLiteral("没有检测到声音，请检查声音来源（麦克风）");
         QCOMPARE(child<QLabel>(w, "labelSilence")->text(), warning);
         QCOMPARE(floatWarning(), warning);
-        QCOMPARE(logText().count(QLatin1String(" no sound for 10 s: microphone\n")), 1);
+        QCOMPARE(logText().count(QLatin1String(" no sound for 3 s: microphone\n")), 1);
         screenshots(w, QStringLiteral("mixed_silent_microphone"));
         stopRecording(w);
         QCOMPARE(child<QLabel>(w, "labelSilence")->text(), QString());

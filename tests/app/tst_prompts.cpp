@@ -154,7 +154,7 @@ private slots:
         Clock::setSource([now] { return now; });
 
         Brevane w;
-        w.setSaveFolder(smallDisk ? save.filePath(QStringLiteral("small")) : save.path());
+        w.recorder()->setSaveFolder(smallDisk ? save.filePath(QStringLiteral("small")) : save.path());
         w.move(150, 120);
         w.show();
         QVERIFY(activate(&w));
@@ -162,7 +162,7 @@ private slots:
         QWidget *owner = &w;
         QString heading;
         if (prompt == QLatin1String("close")) {
-            w.slot_recordByTime(now.addSecs(600), now.addSecs(3600), 0);
+            w.recorder()->scheduleOwnTask(now.addSecs(600), now.addSecs(3600), 0);
             heading = QStringLiteral("您是否要关闭软件？");
             child<QPushButton>(w, "btnClose")->click();
         } else if (prompt == QLatin1String("room")) {
@@ -200,7 +200,7 @@ private slots:
         // The window below is as it was: nothing closed it or started there.
         QVERIFY(owner->isVisible());
         QVERIFY(w.isVisible());
-        QCOMPARE(w.currentRecordState(), Idle);
+        QCOMPARE(w.recorder()->state(), Idle);
         QCOMPARE(QFileInfo::exists(recording), !acted);
         QCOMPARE(RecordingCatalogue::readEntries(appDir.filePath(QStringLiteral("Brevane.json"))).size(),
                  acted ? 0 : 1);
@@ -298,7 +298,7 @@ private slots:
             catalogue.append(recording, QStringLiteral("00:00:05"));
         }
         Brevane w;
-        w.setSaveFolder(save.path());
+        w.recorder()->setSaveFolder(save.path());
         w.show();
         QVERIFY(activate(&w));
         child<QPushButton>(w, "btnVoiceList")->click();

@@ -85,7 +85,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QString folder = TestSupport::testRoot() + QStringLiteral("/slow");
         QVERIFY(QDir().mkpath(folder));
-        w.setSaveFolder(folder);
+        w.recorder()->setSaveFolder(folder);
         child<QRadioButton>(w, "radioButtonYes")->click();
         auto *floating = topLevel<FloatWidget>(true);
         QVERIFY(floating);
@@ -100,7 +100,7 @@ private slots:
         // A pause: the same while the capture ends.
         XDisplay::press(QString::number(w.winId()), QStringLiteral("F8"));
         QTRY_VERIFY(marked("ending"));
-        QCOMPARE(w.currentRecordState(), Paused);
+        QCOMPARE(w.recorder()->state(), Paused);
         QVERIFY(dragsWhile(w, "ending", QPoint(-30, 20)));
         QTRY_VERIFY_WITH_TIMEOUT(!sessionOf(w)->isBusy(), 10000);
 
@@ -118,7 +118,7 @@ private slots:
         QVERIFY(dragsWhile(w, "joining", QPoint(25, -25)));
 
         // The file arrives when the tool is done.
-        QTRY_COMPARE_WITH_TIMEOUT(w.currentRecordState(), Idle, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.recorder()->state(), Idle, 20000);
         const QStringList files = QDir(folder).entryList({QStringLiteral("*.mp3")}, QDir::Files);
         QCOMPARE(files.size(), 1);
         QVERIFY(qAbs(EngineTest::probe(folder + QLatin1Char('/') + files.first()).duration - 3.0) < 0.1);

@@ -7,6 +7,7 @@
 #include "RecordByTime.h"
 #include "RecordingCatalogue.h"
 #include "ShadowFrame.h"
+#include "TaskScheduler.h"
 #include "TestSupport.h"
 #include "UiScale.h"
 #include "VoiceList.h"
@@ -239,7 +240,8 @@ void TestSheets::taskDialogWearsItsSheet()
 {
     QFETCH(float, scale);
     uiScale = scale;
-    std::unique_ptr<QWidget> w(new RecordByTime);
+    TaskScheduler scheduler;
+    std::unique_ptr<QWidget> w(new RecordByTime(&scheduler));
     QVERIFY(showAt(w.get(), QPoint(100, 50)));
     const QImage image = shoot(w.get(), QStringLiteral("RecordByTime-") + tag(scale));
 

@@ -60,7 +60,7 @@ private:
         engineOf(*w)->setWaitLimitMs(10000);
         const QString folder = root + QStringLiteral("/keys%1").arg(++folderCount);
         QDir().mkpath(folder);
-        w->setSaveFolder(folder);
+        w->recorder()->setSaveFolder(folder);
         return w;
     }
 
@@ -77,7 +77,7 @@ private:
 
     static bool untilIdle(const Brevane &w)
     {
-        return QTest::qWaitFor([&] { return w.currentRecordState() == Idle; }, 30000);
+        return QTest::qWaitFor([&] { return w.recorder()->state() == Idle; }, 30000);
     }
 
     static void setRemembered(bool on)
@@ -125,23 +125,23 @@ private slots:
         other.press(QStringLiteral("F7"));
         if (!on) {
             QTest::qWait(1500);
-            QCOMPARE(w->currentRecordState(), Idle);
+            QCOMPARE(w->recorder()->state(), Idle);
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(w->currentRecordState(), Recording, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->recorder()->state(), Recording, 20000);
         QVERIFY(waitForAudio());
         other.press(QStringLiteral("F8"));
-        QTRY_COMPARE_WITH_TIMEOUT(w->currentRecordState(), Paused, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->recorder()->state(), Paused, 20000);
         other.press(QStringLiteral("F9"));
         QVERIFY(untilIdle(*w));
-        QCOMPARE(QDir(w->currentSaveFolder()).entryList({"*.mp3"}, QDir::Files).size(), 1);
+        QCOMPARE(QDir(w->recorder()->saveFolder()).entryList({"*.mp3"}, QDir::Files).size(), 1);
 
         // Turned off, the keys go back to the program in front.
         option->trigger();
         QVERIFY(!AppSettings().systemWideKeys());
         other.press(QStringLiteral("F7"));
         QTest::qWait(1500);
-        QCOMPARE(w->currentRecordState(), Idle);
+        QCOMPARE(w->recorder()->state(), Idle);
         KeyHolder after({"F7", "F8", "F9"});
         QCOMPARE(after.answers(), (QStringList{"held F7", "held F8", "held F9"}));
     }
@@ -157,9 +157,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QVERIFY(waitForGrab(*w, kRecorderKeys));
         XDisplay::press(windowOf(*w), QStringLiteral("F7"));
-        QTRY_COMPARE_WITH_TIMEOUT(w->currentRecordState(), Recording, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->recorder()->state(), Recording, 20000);
         QTest::qWait(1000);
-        QCOMPARE(w->currentRecordState(), Recording);
+        QCOMPARE(w->recorder()->state(), Recording);
         XDisplay::press(windowOf(*w), QStringLiteral("F9"));
         QVERIFY(untilIdle(*w));
     }
@@ -178,7 +178,7 @@ private slots:
         QVERIFY(waitForGrab(*w, kRecorderKeys));
         ForeignWindow other;
         other.press(QStringLiteral("F7"));
-        QTRY_COMPARE_WITH_TIMEOUT(w->currentRecordState(), Recording, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->recorder()->state(), Recording, 20000);
         other.press(QStringLiteral("F9"));
         QVERIFY(untilIdle(*w));
 
@@ -225,7 +225,7 @@ private slots:
 
         ForeignWindow other;
         other.press(QStringLiteral("F7"));
-        QTRY_COMPARE_WITH_TIMEOUT(w->currentRecordState(), Recording, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->recorder()->state(), Recording, 20000);
         other.press(QStringLiteral("F9"));
         QVERIFY(untilIdle(*w));
     }
@@ -250,7 +250,7 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("不可用")), qPrintable(text));
         notice->close();
         XDisplay::press(windowOf(*w), QStringLiteral("F7"));
-        QTRY_COMPARE_WITH_TIMEOUT(w->currentRecordState(), Recording, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->recorder()->state(), Recording, 20000);
         XDisplay::press(windowOf(*w), QStringLiteral("F9"));
         QVERIFY(untilIdle(*w));
     }

@@ -3,12 +3,14 @@
 // font metrics, and nothing lies outside its parents. Screenshots of each go
 // to build/tests/shots/windowscales.
 #include "Brevane.h"
+#include "Clock.h"
 #include "FloatWidget.h"
 #include "Platform.h"
 #include "ProgramWindows.h"
 #include "QToolTipWidget.h"
 #include "RecordByTime.h"
 #include "RecordingCatalogue.h"
+#include "TaskScheduler.h"
 #include "TestSupport.h"
 #include "TextFit.h"
 #include "UiScale.h"
@@ -49,6 +51,8 @@ private:
 
     QTemporaryDir m_appDir;
     QFont m_appFont;
+    // The time the clock reads while a case sets it.
+    QDateTime m_now;
 };
 
 void TestWindowScales::scales()
@@ -79,6 +83,7 @@ void TestWindowScales::init()
 
 void TestWindowScales::cleanup()
 {
+    Clock::setSource({});
     uiScale = 1.0f;
     QApplication::setFont(m_appFont);
     for (QWidget *window : QApplication::topLevelWidgets())
@@ -146,7 +151,13 @@ void TestWindowScales::recordingsList()
 
 void TestWindowScales::taskDialog()
 {
-    std::unique_ptr<RecordByTime> w(new RecordByTime);
+    // The dialog draws a real scheduler's tasks, brought into every state by
+    // its own passes over a clock that stands still between them.
+    m_now = QDateTime(QDate(2024, 1, 5), QTime(9, 0, 30));
+    Clock::setSource([this] { return m_now; });
+    TaskScheduler scheduler;
+    std::unique_ptr<RecordByTime> w(new RecordByTime(&scheduler));
+    connect(w.get(), &RecordByTime::signal_sendTask, &scheduler, &TaskScheduler::addTask);
     auto *name = w->findChild<QLineEdit *>(QStringLiteral("lineEditTaskName"));
     // Tasks as a user keeps them: short and long names, every source and
     // every state the scheduler reports (0 waiting, 1 recording, 2 finished,
@@ -162,13 +173,26 @@ void TestWindowScales::taskDialog()
         {"英语听力", "radioButton2", 3},
         {"task4", "radioButton3", 0},
     };
-    int index = 0;
     for (const auto &task : tasks) {
         name->setText(QString::fromUtf8(task.name));
         QMetaObject::invokeMethod(w->findChild<QObject *>(QLatin1String(task.source)), "click");
         QMetaObject::invokeMethod(w.get(), "slots_sendTime");
-        QMetaObject::invokeMethod(w.get(), "slot_setTaskState", Q_ARG(int, index++), Q_ARG(int, task.state));
     }
+    // Every task waits from 09:01:00 to 09:31:00. The first records and is
+    // stopped by hand: finished; the second records next.
+    m_now = QDateTime(QDate(2024, 1, 5), QTime(9, 1));
+    scheduler.slot_timeOut();
+    scheduler.setRecordState(Recording);
+    scheduler.setRecordState(Idle);
+    scheduler.slot_timeOut();
+    // The third is cut to end while the second holds the recorder: missed.
+    // Its end stops the second, which starts again at the next pass.
+    QVERIFY(scheduler.updateTask(2, m_now, m_now.addSecs(1), 1));
+    m_now = m_now.addSecs(1);
+    scheduler.slot_timeOut();
+    scheduler.slot_timeOut();
+    for (int index = 0; index < 4; ++index)
+        QCOMPARE(scheduler.taskState(index), tasks[index].state);
     // The task's name may be elided on purpose, whole in its tool tip.
     check(w.get(), QStringLiteral("tasks"), {QStringLiteral("labelTaskName")});
     // Editing the recording task: "保存", "取消修改" and the locked start.

@@ -112,7 +112,7 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
 
         Brevane w;
-        w.setSaveFolder(folder.chopped(1));
+        w.recorder()->setSaveFolder(folder.chopped(1));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
@@ -125,7 +125,7 @@ private slots:
 
         const int mark = TestSupport::logText(scratch.path()).count(QStringLiteral("time=00:00:01"));
         QTest::keyClick(&w, Qt::Key_F7);
-        QCOMPARE(w.currentRecordState(), Recording);
+        QCOMPARE(w.recorder()->state(), Recording);
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return TestSupport::logText(scratch.path()).count(QStringLiteral("time=00:00:01")) > mark;
@@ -144,7 +144,7 @@ private slots:
 
         // The floating stop button finishes the recording.
         QTest::mouseClick(floating->findChild<QPushButton *>(QStringLiteral("btnEnd")), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(w.currentRecordState(), Idle, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.recorder()->state(), Idle, 30000);
         QCOMPARE(labelText(*floating), QStringLiteral("00:00:00"));
         QVERIFY(labelText(w).isEmpty());
         const QString file = folder + QStringLiteral("09_05_31.mp3");

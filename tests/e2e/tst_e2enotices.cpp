@@ -12,6 +12,9 @@
 #include "XDisplay.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -55,11 +58,19 @@ private slots:
             settings.setSaveFolder(root + QStringLiteral("/removed-folder/"));
             settings.sync();
         }
-        // A recording of an earlier build, never finished, in the default folder.
+        // A recording an earlier run left unfinished in the default folder:
+        // its own folder with the note the program writes.
         const QString save = defaultSaveFolder();
         QDir(save).removeRecursively();
-        QVERIFY(QDir().mkpath(save));
-        QVERIFY(EngineTest::makeTone(save + QStringLiteral("0.mp3"), 440, 3));
+        const QString unfinished = save + QStringLiteral(".quellin-20261212-153000-4242/");
+        QVERIFY(QDir().mkpath(unfinished));
+        QVERIFY(EngineTest::makeTone(unfinished + QStringLiteral("0.mp3"), 440, 3));
+        const QJsonObject note{{"start", "2026-12-12T15:30:00"},
+                               {"bitRate", 128},
+                               {"audioSource", 0},
+                               {"finalName", "15_30_00.mp3"},
+                               {"segments", QJsonArray{"0.mp3"}}};
+        TestSupport::writeBytes(unfinished + QStringLiteral("recording.json"), QJsonDocument(note).toJson());
         // A recordings list that cannot be read.
         ProgramUnderTest program;
         QVERIFY(program.install());

@@ -178,7 +178,7 @@ private slots:
         QFile::remove(scratch.filePath(QStringLiteral("Brevane.json")));
 
         Brevane w;
-        w.setSaveFolder(folder.chopped(1));
+        w.recorder()->setSaveFolder(folder.chopped(1));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
@@ -193,7 +193,7 @@ private slots:
             QVERIFY(waitForAudio(mark));
             advance(2);
             QTest::keyClick(&w, Qt::Key_F9);
-            QTRY_COMPARE_WITH_TIMEOUT(w.currentRecordState(), Idle, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(w.recorder()->state(), Idle, 30000);
             advance(8);
         }
         const QString older = QStringLiteral("09_05_31.mp3");

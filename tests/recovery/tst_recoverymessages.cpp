@@ -125,7 +125,7 @@ private:
     {
         const QString folder = TestSupport::testRoot() + QStringLiteral("/messages%1").arg(++folderCount);
         QDir().mkpath(folder);
-        w.setSaveFolder(folder);
+        w.recorder()->setSaveFolder(folder);
         w.findChild<RecordAudioCore *>(QStringLiteral("engine"))->setWaitLimitMs(10000);
         return folder + QLatin1Char('/');
     }
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(visibleNotice()));
         TestSupport::saveScreenshot(visibleNotice(), TestSupport::shotsDir(QStringLiteral("recovery")),
                                     QStringLiteral("tool-missing"));
-        QCOMPARE(w.currentRecordState(), Idle);
+        QCOMPARE(w.recorder()->state(), Idle);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
     }
 
@@ -195,7 +195,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(noticeText("labelTipText1"), QStringLiteral("录音无法开始"), 15000);
         QVERIFY2(noticeText("labelTipText2").startsWith(QStringLiteral("声音服务没有运行。")),
                  qPrintable(noticeText("labelTipText2")));
-        QCOMPARE(w.currentRecordState(), Idle);
+        QCOMPARE(w.recorder()->state(), Idle);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
     }
 
@@ -218,7 +218,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(noticeText("labelTipText1"), QStringLiteral("录音无法开始"), 15000);
         QVERIFY2(noticeText("labelTipText2").startsWith(QStringLiteral("声音服务没有运行。")),
                  qPrintable(noticeText("labelTipText2")));
-        QCOMPARE(w.currentRecordState(), Idle);
+        QCOMPARE(w.recorder()->state(), Idle);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
     }
 
@@ -237,7 +237,7 @@ private slots:
         const QString text = noticeText("labelTipText2");
         QVERIFY2(text.contains(QStringLiteral("保存文件夹在录音时被移动")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("录音时间太短")), qPrintable(text));
-        QCOMPARE(w.currentRecordState(), Idle);
+        QCOMPARE(w.recorder()->state(), Idle);
         // The audio went with the folder and is kept there whole.
         const QStringList folders =
             QDir(moved).entryList({QStringLiteral(".quellin-*")}, QDir::Dirs | QDir::Hidden);
@@ -273,7 +273,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(visibleNotice()));
         TestSupport::saveScreenshot(visibleNotice(), TestSupport::shotsDir(QStringLiteral("recovery")),
                                     QStringLiteral("interrupted"));
-        QCOMPARE(w.currentRecordState(), Idle);
+        QCOMPARE(w.recorder()->state(), Idle);
         // The kept part is named, is really there, and holds the tone.
         const QString kept = w.findChild<RecordAudioCore *>(QStringLiteral("engine"))->writtenPath();
         QVERIFY(!kept.isEmpty());
@@ -324,7 +324,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(noticeText("labelTipText1"), QStringLiteral("录音已中断"), 10000);
         const QString text = noticeText("labelTipText2");
         QVERIFY2(text.startsWith(QStringLiteral("录音程序停止响应，已被强制结束。")), qPrintable(text));
-        QCOMPARE(w.currentRecordState(), Idle);
+        QCOMPARE(w.recorder()->state(), Idle);
         if (!wroteAudio) {
             QVERIFY2(text.contains(QStringLiteral("没有录到声音")), qPrintable(text));
             QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
@@ -429,7 +429,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(noticeText("labelTipText1"), QStringLiteral("录音已中断"), 15000);
         const QString text = noticeText("labelTipText2");
         QVERIFY2(text.startsWith(QStringLiteral("录音设备已断开（麦克风可能已被拔出）。")), qPrintable(text));
-        QCOMPARE(w.currentRecordState(), Idle);
+        QCOMPARE(w.recorder()->state(), Idle);
         // The part recorded before is kept, and holds the microphone only.
         const QString kept = w.findChild<RecordAudioCore *>(QStringLiteral("engine"))->writtenPath();
         QVERIFY(!kept.isEmpty());

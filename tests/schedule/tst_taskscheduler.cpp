@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -103,6 +104,7 @@ private slots:
     void edits();
     void refusalWritesTheErrorFile();
     void futureStartAndClear();
+    void tasksAsWindowsReadThem();
 };
 
 void TestTaskScheduler::passes_data()
@@ -258,6 +260,11 @@ void TestTaskScheduler::states_data()
         << QStringList{"09:59:00 add 0 10:00 10:30 0", "10:10:00 stop"} << "10:31:00"
         << QStringList{"09:59:00 0 waiting", "10:00:00 0 recording", "10:10:00 0 finished"};
 
+    // Tasks entered outside the dialog have indexes from -1 down.
+    QTest::newRow("own task stopped by hand: finished at once")
+        << QStringList{"09:59:00 add -1 10:00 10:30 0", "10:10:00 stop"} << "10:31:00"
+        << QStringList{"09:59:00 -1 waiting", "10:00:00 -1 recording", "10:10:00 -1 finished"};
+
     QTest::newRow("recording failed: finished, not started again")
         << QStringList{"09:59:00 add 0 10:00 10:30 0", "10:00:05 idle"} << "10:31:00"
         << QStringList{"09:59:00 0 waiting", "10:00:00 0 recording", "10:00:05 0 finished"};
@@ -387,6 +394,56 @@ void TestTaskScheduler::futureStartAndClear()
     for (now = at("10:00:01"); now <= at("10:51:00"); now = now.addSecs(60))
         scheduler.slot_timeOut();
     QCOMPARE(recorder.events, QStringList{"10:00:00 record 1"});
+}
+
+void TestTaskScheduler::tasksAsWindowsReadThem()
+{
+    QDateTime now = at("09:59:00");
+    Clock::setSource([&now] { return now; });
+    TaskScheduler scheduler;
+    FakeRecorder recorder(scheduler);
+    QSignalSpy changed(&scheduler, &TaskScheduler::taskChanged);
+    QSignalSpy removed(&scheduler, &TaskScheduler::taskRemoved);
+    QVERIFY(!scheduler.task(0));
+
+    QVERIFY(scheduler.addTask(0, at("10:00:00"), at("10:30:00"), 1));
+    std::optional<TaskScheduler::TaskView> task = scheduler.task(0);
+    QVERIFY(task);
+    QCOMPARE(task->start, at("10:00:00"));
+    QCOMPARE(task->end, at("10:30:00"));
+    QCOMPARE(task->audioSource, 1);
+    QCOMPARE(task->state, TaskWaiting);
+
+    // A refused edit changes nothing and is not announced.
+    QVERIFY(!scheduler.updateTask(0, at("09:00:00"), at("09:30:00"), 0));
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(scheduler.task(0)->end, at("10:30:00"));
+
+    QVERIFY(scheduler.updateTask(0, at("10:10:00"), at("10:20:00"), 2));
+    QCOMPARE(changed, (QList<QVariantList>{{0}}));
+    task = scheduler.task(0);
+    QCOMPARE(task->start, at("10:10:00"));
+    QCOMPARE(task->end, at("10:20:00"));
+    QCOMPARE(task->audioSource, 2);
+
+    now = at("10:10:00");
+    scheduler.slot_timeOut();
+    QCOMPARE(scheduler.task(0)->state, TaskRecording);
+    QVERIFY(scheduler.updateTask(0, at("10:10:00"), at("10:25:00"), 2));
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(scheduler.task(0)->end, at("10:25:00"));
+
+    scheduler.removeTask(7);
+    QCOMPARE(removed.size(), 0);
+    // The removal is announced before the recording it held is stopped.
+    QStringList eventsAtRemoval;
+    connect(&scheduler, &TaskScheduler::taskRemoved, this,
+            [&recorder, &eventsAtRemoval] { eventsAtRemoval = recorder.events; });
+    scheduler.removeTask(0);
+    QCOMPARE(removed, (QList<QVariantList>{{0}}));
+    QVERIFY(!scheduler.task(0));
+    QCOMPARE(eventsAtRemoval, QStringList{"10:10:00 record 2"});
+    QCOMPARE(recorder.events, (QStringList{"10:10:00 record 2", "10:10:00 save"}));
 }
 
 QTEST_GUILESS_MAIN(TestTaskScheduler)

@@ -746,7 +746,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pidFile), 30000);
             const qint64 join = readFile(pidFile).trimmed().toLongLong();
             recovery.abandon();
-            QVERIFY(!processAlive(join));
+            // Killed, not waited for: it is gone once the system has ended it.
+            QTRY_VERIFY_WITH_TIMEOUT(!processAlive(join), 5000);
             QVERIFY(!recovery.isRunning());
             QTest::qWait(200);
             QCOMPARE(finished.count(), 0);

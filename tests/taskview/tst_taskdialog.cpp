@@ -127,21 +127,20 @@ QString readErrorFile()
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
 }
 
-// The dialog, a scheduler and a stand-in recorder, wired as the main window
-// wires them.
+// The dialog over a real scheduler, and a stand-in recorder: the dialog draws
+// the scheduler's tasks, and its requests reach the scheduler as the
+// recorder core passes them on.
 struct Wired
 {
-    RecordByTime dialog;
     TaskScheduler scheduler;
     FakeRecorder recorder{scheduler};
+    RecordByTime dialog{&scheduler};
 
     Wired()
     {
         QObject::connect(&dialog, &RecordByTime::signal_sendTask, &scheduler, &TaskScheduler::addTask);
         QObject::connect(&dialog, &RecordByTime::signal_taskRemoved, &scheduler, &TaskScheduler::removeTask);
         QObject::connect(&dialog, &RecordByTime::signal_taskChanged, &scheduler, &TaskScheduler::updateTask);
-        QObject::connect(&scheduler, &TaskScheduler::taskStateChanged, &dialog,
-                         &RecordByTime::slot_setTaskState);
     }
 };
 
@@ -169,6 +168,7 @@ private slots:
     void secondsAreScheduled();
     void nameTakesFortyCharacters();
     void twoPressesGiveTwoRowsAndTwoTasks();
+    void tasksEnteredElsewhereGetNoRow();
     void source_data();
     void source();
     void indexesSurviveRemovals();
@@ -240,7 +240,8 @@ void TestTaskDialog::cleanup()
 
 void TestTaskDialog::builtAsDesigned()
 {
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QCOMPARE(dialog.size(), QSize(668, 538));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("定时录制"));
     QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -279,7 +280,8 @@ void TestTaskDialog::defaultsFromNow()
     QFETCH(QDateTime, start);
     QFETCH(QDateTime, end);
     now = openedAt;
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     QCOMPARE(QDateTime(child<QDateEdit>(dialog, "dateEditStartDay")->date(),
                        child<QTimeEdit>(dialog, "timeEditStartTime")->time()),
@@ -299,7 +301,8 @@ void TestTaskDialog::reopenedDialogProposesNow()
 {
     // Built long before it is opened, and opened again later: the times
     // proposed are those of each opening.
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     now = at("11:40:30");
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     QCOMPARE(child<QTimeEdit>(dialog, "timeEditStartTime")->time(), QTime(11, 41));
@@ -350,7 +353,8 @@ void TestTaskDialog::typingATime()
     QFETCH(QString, selection);
     QFETCH(QString, typed);
     QFETCH(QTime, time);
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     auto *edit = child<QTimeEdit>(dialog, "timeEditEndTime");
     edit->setTime(QTime(14, 37, 22));
@@ -382,7 +386,8 @@ void TestTaskDialog::typingATime()
 void TestTaskDialog::typingATimeOnTheDisplay()
 {
     // The same through the X server, as a keyboard types it.
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     auto *edit = child<QTimeEdit>(dialog, "timeEditStartTime");
     edit->setTime(QTime(14, 37, 22));
@@ -449,7 +454,8 @@ void TestTaskDialog::refused()
     QFETCH(QString, reason);
     QFETCH(bool, startNotEarlier);
 
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     if (!start.isEmpty())
         typeTime(dialog, "timeEditStartTime", start);
@@ -539,7 +545,8 @@ void TestTaskDialog::secondsAreScheduled()
 
 void TestTaskDialog::nameTakesFortyCharacters()
 {
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     auto *edit = child<QLineEdit>(dialog, "lineEditTaskName");
     QTest::mouseClick(edit, Qt::LeftButton);
@@ -550,7 +557,8 @@ void TestTaskDialog::nameTakesFortyCharacters()
 
 void TestTaskDialog::twoPressesGiveTwoRowsAndTwoTasks()
 {
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
     QSignalSpy sent(&dialog, &RecordByTime::signal_sendTime);
@@ -574,6 +582,23 @@ void TestTaskDialog::twoPressesGiveTwoRowsAndTwoTasks()
     }
 }
 
+void TestTaskDialog::tasksEnteredElsewhereGetNoRow()
+{
+    Wired w;
+    RecordByTime &dialog = w.dialog;
+    QVERIFY(showAt(dialog, QPoint(100, 100)));
+    // Tasks not entered in the dialog count down from -1; one goes ahead
+    // of the dialog's and one comes after it.
+    QVERIFY(w.scheduler.addTask(-1, at("09:30:00"), at("09:40:00"), 0));
+    typeName(dialog, QStringLiteral("mine"));
+    create(dialog);
+    QVERIFY(w.scheduler.addTask(-2, at("09:50:00"), at("09:55:00"), 1));
+    QCOMPARE(rowLines(dialog), QStringList{"mine | 2024-1-5 09:08:00 | 2024-1-5 09:38:00 | "
+                                           "系统声音和麦克风 | 等待"});
+    w.scheduler.removeTask(-1);
+    QCOMPARE(rowNames(dialog), QStringList{"mine"});
+}
+
 void TestTaskDialog::source_data()
 {
     QTest::addColumn<QStringList>("clicks");
@@ -588,7 +613,8 @@ void TestTaskDialog::source()
 {
     QFETCH(QStringList, clicks);
     QFETCH(int, device);
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
     for (const QString &name : clicks) {
@@ -603,7 +629,8 @@ void TestTaskDialog::source()
 
 void TestTaskDialog::indexesSurviveRemovals()
 {
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
     QSignalSpy sentTask(&dialog, &RecordByTime::signal_sendTask);
@@ -638,12 +665,10 @@ void TestTaskDialog::indexesSurviveRemovals()
 
 void TestTaskDialog::removedRowCancelsItsTask()
 {
-    // Wired as the main window wires them.
-    RecordByTime dialog;
-    TaskScheduler scheduler;
-    FakeRecorder recorder(scheduler);
-    connect(&dialog, &RecordByTime::signal_sendTask, &scheduler, &TaskScheduler::addTask);
-    connect(&dialog, &RecordByTime::signal_taskRemoved, &scheduler, &TaskScheduler::removeTask);
+    Wired w;
+    RecordByTime &dialog = w.dialog;
+    TaskScheduler &scheduler = w.scheduler;
+    FakeRecorder &recorder = w.recorder;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
 
     typeName(dialog, QStringLiteral("kept"));
@@ -676,7 +701,8 @@ void TestTaskDialog::removedRowCancelsItsTask()
 
 void TestTaskDialog::escapeAndCloseHide()
 {
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     QTest::keyClick(child<QLineEdit>(dialog, "lineEditTaskName"), Qt::Key_Escape);
     QTRY_VERIFY(dialog.isHidden());
@@ -688,7 +714,8 @@ void TestTaskDialog::escapeAndCloseHide()
 
 void TestTaskDialog::dragsWithTheLeftButtonOnly()
 {
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     QWindow *window = dialog.windowHandle();
     // On the title bar, beside the title: the frames pass the mouse on to the dialog.
@@ -957,7 +984,8 @@ void TestTaskDialog::keyboardFocusIsVisible()
     // middle of its top edge) or, for the close button, its whole picture.
     QFETCH(QString, name);
     QFETCH(bool, inRow);
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
     create(dialog);
@@ -997,7 +1025,8 @@ void TestTaskDialog::rowNameElision()
     // the dialog's list; a name wider than that is elided, whole in its tool tip.
     QFETCH(QString, name);
     QFETCH(bool, elided);
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(100, 100)));
     typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
     child<QLineEdit>(dialog, "lineEditTaskName")->setText(name);
@@ -1057,7 +1086,8 @@ void TestTaskDialog::columnsUnderTheirHeaders()
     QFETCH(float, scale);
     QFETCH(int, count);
     uiScale = scale;
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(40, 40)));
     typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
     for (int i = 0; i < count; ++i)
@@ -1097,7 +1127,8 @@ void TestTaskDialog::screenshots()
 {
     QFETCH(float, scale);
     uiScale = scale;
-    RecordByTime dialog;
+    Wired w;
+    RecordByTime &dialog = w.dialog;
     QVERIFY(showAt(dialog, QPoint(60, 60)));
     typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
     create(dialog);

@@ -136,6 +136,8 @@ private slots:
     void noticesShowOneAfterAnother_data();
     void noticesShowOneAfterAnother();
     void noticesWaitingGoWithTheirWindow();
+    void noticeStaysOverItsMovingWindow_data();
+    void noticeStaysOverItsMovingWindow();
 };
 
 void TestDialogs::initDialogMakesAFramelessShadowedToolWindow()
@@ -621,6 +623,56 @@ void TestDialogs::noticesWaitingGoWithTheirWindow()
     QTest::qWait(100);
     QVERIFY(!notices.current());
     QVERIFY(XDisplay::visibleWindowsOf(QCoreApplication::applicationPid()).isEmpty());
+}
+
+void TestDialogs::noticeStaysOverItsMovingWindow_data()
+{
+    QTest::addColumn<bool>("manager");
+    QTest::newRow("no window manager") << false;
+    QTest::newRow("openbox") << true;
+}
+
+// A notice raised as its window first shows (a finding at start) opens over
+// the window's middle even when the desktop places the window afterwards,
+// and keeps its place over the window when the window is moved.
+void TestDialogs::noticeStaysOverItsMovingWindow()
+{
+    QFETCH(bool, manager);
+    std::unique_ptr<WindowManager> openbox;
+    if (manager) {
+        openbox = std::make_unique<WindowManager>();
+        QVERIFY(openbox->isRunning());
+    }
+    // Frameless, as every window of the program.
+    WorkWindow below;
+    below.window.setWindowFlag(Qt::FramelessWindowHint);
+    below.window.show();
+    NoticeQueue notices(&below.window);
+    notices.post(QStringLiteral("保存文件夹不存在"), QStringLiteral("详细说明"));
+    QToolTipWidget *notice = notices.current();
+    QVERIFY(notice);
+    QVERIFY(QTest::qWaitForWindowExposed(&below.window));
+    QVERIFY(QTest::qWaitForWindowExposed(notice));
+    const auto centred = [&] {
+        const QPoint offset = notice->frameGeometry().center() - below.window.frameGeometry().center();
+        return offset.manhattanLength() <= 4;
+    };
+    const auto where = [&] {
+        const QRect n = notice->frameGeometry();
+        const QRect w = below.window.frameGeometry();
+        return QStringLiteral("notice at %1,%2 %3x%4 over window at %5,%6 %7x%8")
+            .arg(n.x())
+            .arg(n.y())
+            .arg(n.width())
+            .arg(n.height())
+            .arg(w.x())
+            .arg(w.y())
+            .arg(w.width())
+            .arg(w.height());
+    };
+    QTRY_VERIFY2(centred(), qPrintable(where()));
+    below.window.move(below.window.pos() + QPoint(120, 70));
+    QTRY_VERIFY2(centred(), qPrintable(where()));
 }
 
 QTEST_MAIN(TestDialogs)

@@ -51,8 +51,8 @@ ArgumentRewriter::Result ArgumentRewriter::rewrite(const std::vector<std::string
     for (std::size_t i = 0; i < count; ++i) {
         const std::string &argument = arguments[i];
         if (argument == "-f" && i + 1 < count && arguments[i + 1] == "dshow") {
-            result.arguments.push_back("-f");
-            result.arguments.push_back("pulse");
+            result.arguments.emplace_back("-f");
+            result.arguments.emplace_back("pulse");
             dshowPending = true;
             ++i;
             continue;
@@ -88,7 +88,7 @@ ArgumentRewriter::Result ArgumentRewriter::rewrite(const std::vector<std::string
                                      device + ": I/O error"};
                 return result;
             }
-            result.arguments.push_back("-i");
+            result.arguments.emplace_back("-i");
             result.arguments.push_back(*source);
             result.inputs.push_back({name, *source});
             dshowPending = false;

@@ -70,6 +70,7 @@ void onWake(pa_mainloop_api *, pa_io_event *, int fd, pa_io_event_flags_t, void 
     if (getppid() != parent)
         _exit(1); // this process died before the setting took effect
     std::vector<char *> args;
+    args.reserve(argv.size() + 1);
     for (const auto &argument : argv)
         args.push_back(const_cast<char *>(argument.c_str()));
     args.push_back(nullptr);

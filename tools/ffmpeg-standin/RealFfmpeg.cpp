@@ -41,7 +41,7 @@ std::string RealFfmpeg::locate()
         if (end == std::string::npos)
             end = dirs.size();
         const std::string dir = end > start ? dirs.substr(start, end - start) : std::string(".");
-        const std::string candidate = dir + "/ffmpeg";
+        std::string candidate = dir + "/ffmpeg";
         if (usable(candidate))
             return candidate;
         start = end + 1;

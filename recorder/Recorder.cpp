@@ -1,0 +1,320 @@
+#include "Recorder.h"
+
+#include "AppSettings.h"
+#include "EngineLog.h"
+#include "InterruptedRecordings.h"
+#include "Platform.h"
+#include "RecordingCatalogue.h"
+#include "RecordingSession.h"
+#include "TaskScheduler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+// How often an unsaved catalogue is tried again.
+constexpr int kCatalogueRetryMs = 10000;
+// How often the scheduler looks at its tasks.
+constexpr int kSchedulerPassMs = 1000;
+} // namespace
+
+Recorder::Recorder(QObject *parent) : QObject(parent), m_settings(std::make_unique<AppSettings>())
+{
+    restoreSaveFolder();
+    loadCatalogue();
+
+    m_session = new RecordingSession(m_catalogue.get(), this);
+    m_session->setObjectName(QStringLiteral("session"));
+    connect(m_session, &RecordingSession::finished, this,
+            [this](RecordingSession::Outcome outcome, const QString &path, const QString &reason) {
+                onSessionFinished(outcome, path, reason);
+            });
+
+    m_scheduler = new TaskScheduler(this);
+    m_scheduler->setObjectName(QStringLiteral("scheduler"));
+    m_scheduler->setRecordState(Idle);
+    // The scheduler hears every change of state before anyone draws it.
+    connect(m_session, &RecordingSession::stateChanged, m_scheduler, &TaskScheduler::setRecordState);
+    // A task's source goes to the session; the window's own choice stays.
+    connect(m_scheduler, &TaskScheduler::startRequested, this, [this](int source) {
+        if (m_session->state() == Paused)
+            m_session->resume();
+        else
+            start(source);
+    });
+    connect(m_scheduler, &TaskScheduler::stopRequested, this, &Recorder::stop);
+
+    m_taskTimer = new QTimer(this);
+    m_taskTimer->setObjectName(QStringLiteral("taskTimer"));
+    connect(m_taskTimer, &QTimer::timeout, this, &Recorder::schedulerPass);
+    m_taskTimer->start(kSchedulerPassMs);
+
+    // Never before the windows are up: from the event loop, in the background.
+    QTimer::singleShot(0, this, &Recorder::recoverInterruptedRecordings);
+}
+
+Recorder::~Recorder() = default;
+
+RecordState Recorder::state() const
+{
+    return m_session->state();
+}
+
+void Recorder::restoreSaveFolder()
+{
+    const QString remembered = m_settings->saveFolder();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) {
+        m_saveFolder = remembered;
+        if (!m_saveFolder.endsWith(QLatin1Char('/')) && !m_saveFolder.endsWith(QLatin1Char('\\')))
+            m_saveFolder += Platform::nativeSeparator();
+        return;
+    }
+    m_saveFolder = defaultSaveFolder();
+    if (remembered.isEmpty())
+        return;
+    // Forgotten, so that the next start does not say it again.
+    m_settings->setSaveFolder(QString());
+    m_settings->sync();
+    writeLog(QStringLiteral("remembered save folder gone: ") + remembered);
+    const QString text =
+        tr("上次选择的保存文件夹 %1 已不存在，录音将保存到默认文件夹 %2。")
+            .arg(Platform::toNativeSeparators(remembered), Platform::toNativeSeparators(m_saveFolder));
+    QTimer::singleShot(0, this, [this, text] { emit notice(tr("保存文件夹不存在"), text); });
+}
+
+QString Recorder::defaultSaveFolder()
+{
+    // The first Documents location is the user's own; further entries are
+    // not Documents folders of this user.
+    const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    QString path = locations.isEmpty() ? QString() : locations.first();
+    path += QStringLiteral("/ZeltoAudioRecord/");
+
+    QDir dir;
+    QString message;
+    if (dir.exists(path))
+        message = QStringLiteral("dir is exist");
+    else if (dir.mkdir(path))
+        message = QStringLiteral("create dir success");
+    else
+        message = QStringLiteral("error:create dir fail");
+    writeLog(message);
+    return path;
+}
+
+void Recorder::setSaveFolder(const QString &folder)
+{
+    m_saveFolder = Platform::toNativeSeparators(folder) + Platform::nativeSeparator();
+    emit saveFolderChanged(m_saveFolder);
+}
+
+void Recorder::chooseSaveFolder(const QString &folder)
+{
+    setSaveFolder(folder);
+    m_settings->setSaveFolder(m_saveFolder);
+    m_settings->sync();
+}
+
+void Recorder::useNativeSaveFolder()
+{
+    m_saveFolder = Platform::toNativeSeparators(m_saveFolder);
+    emit saveFolderChanged(m_saveFolder);
+}
+
+void Recorder::ensureSaveFolder()
+{
+    QDir dir;
+    if (dir.exists(m_saveFolder))
+        return;
+    writeLog(dir.mkpath(m_saveFolder) ? QStringLiteral("create dir success")
+                                      : QStringLiteral("error:create dir fail"));
+}
+
+bool Recorder::hasRoomFor(int bitRate)
+{
+    ensureSaveFolder();
+    return RecordingSession::hasRoomFor(m_saveFolder, bitRate);
+}
+
+void Recorder::setBitRate(int bitRate)
+{
+    m_bitRate = bitRate;
+}
+
+void Recorder::rememberSource(int source)
+{
+    m_settings->setSource(source);
+    m_settings->sync();
+}
+
+void Recorder::rememberQuality(int quality)
+{
+    m_settings->setQuality(quality);
+    m_settings->sync();
+}
+
+void Recorder::rememberFloatingWindow(bool shown)
+{
+    m_settings->setFloatingWindow(shown);
+    m_settings->sync();
+}
+
+void Recorder::rememberSystemWideKeys(bool on)
+{
+    m_settings->setSystemWideKeys(on);
+    m_settings->sync();
+}
+
+void Recorder::start(int audioSource)
+{
+    ensureSaveFolder();
+    m_session->start(audioSource, m_bitRate, m_saveFolder);
+}
+
+void Recorder::pause()
+{
+    m_session->pause();
+}
+
+void Recorder::resume()
+{
+    m_session->resume();
+}
+
+void Recorder::stop()
+{
+    m_session->stop();
+}
+
+bool Recorder::scheduleTask(int index, const QDateTime &start, const QDateTime &end, int audioSource)
+{
+    return m_scheduler->addTask(index, start, end, audioSource);
+}
+
+bool Recorder::scheduleOwnTask(const QDateTime &start, const QDateTime &end, int audioSource)
+{
+    return m_scheduler->addTask(m_nextOwnTaskIndex--, start, end, audioSource);
+}
+
+bool Recorder::changeTask(int index, const QDateTime &start, const QDateTime &end, int audioSource)
+{
+    return m_scheduler->updateTask(index, start, end, audioSource);
+}
+
+void Recorder::cancelTask(int index)
+{
+    m_scheduler->removeTask(index);
+}
+
+void Recorder::schedulerPass()
+{
+    m_scheduler->slot_timeOut();
+}
+
+bool Recorder::hasFutureStart() const
+{
+    return m_scheduler->hasFutureStart();
+}
+
+void Recorder::clearTasks()
+{
+    m_scheduler->clear();
+}
+
+void Recorder::loadCatalogue()
+{
+    const QString path = RecordingCatalogue::defaultFilePath();
+    // When the program folder cannot be written, the catalogue lives in the
+    // user's data folder; one already beside the program is taken along.
+    const QString besideProgram = Platform::programDir() + QStringLiteral("/Brevane.json");
+    if (Platform::applicationDirMoved() && !QFileInfo::exists(path) && QFileInfo::exists(besideProgram))
+        QFile::copy(besideProgram, path);
+    m_catalogue = std::make_unique<RecordingCatalogue>(path);
+    m_catalogue->load();
+
+    m_catalogueRetry = new QTimer(this);
+    m_catalogueRetry->setInterval(kCatalogueRetryMs);
+    connect(m_catalogueRetry, &QTimer::timeout, this, [this] {
+        if (!m_catalogue->hasUnsavedChanges() || m_catalogue->write())
+            m_catalogueRetry->stop();
+    });
+
+    const QString keptAs = m_catalogue->unreadableKeptAs();
+    if (!keptAs.isEmpty()) {
+        QTimer::singleShot(0, this, [this, keptAs] {
+            emit notice(tr("录音列表无法读取"),
+                        tr("录音列表文件无法读取，已原样保存为 %1。\n新的录音会记入新的列表。")
+                            .arg(Platform::toNativeSeparators(keptAs)));
+        });
+    }
+}
+
+QString Recorder::catalogueSaveProblem()
+{
+    if (!m_catalogue->hasUnsavedChanges() || m_catalogueRetry->isActive())
+        return QString();
+    // The entries stay in memory: they are tried again now and then, with
+    // every change, and once more when the program ends.
+    m_catalogueRetry->start();
+    return tr("录音列表 %1 无法写入：%2。\n录音文件已保存；列表会稍后再试着保存，退出程序前也会再保存一次。")
+        .arg(Platform::toNativeSeparators(m_catalogue->filePath()), m_catalogue->lastWriteError());
+}
+
+void Recorder::saveUnsavedCatalogue()
+{
+    if (m_catalogue->hasUnsavedChanges() && !m_catalogue->write())
+        writeLog(QStringLiteral("catalogue still unsaved at exit: ") + m_catalogue->lastWriteError());
+}
+
+void Recorder::onSessionFinished(int outcome, const QString &path, const QString &reason)
+{
+    if (m_quitAfterRecording) {
+        // The program was asked to end while recording; it may end now.
+        emit readyToQuit();
+        return;
+    }
+    // A list that could not be saved is told with the recording's outcome.
+    emit recordingFinished(outcome, path, reason, catalogueSaveProblem());
+}
+
+void Recorder::recoverInterruptedRecordings()
+{
+    if (m_shutDown)
+        return;
+    if (!m_recovery) {
+        m_recovery = new InterruptedRecordings(m_catalogue.get(), this);
+        m_recovery->setObjectName(QStringLiteral("recovery"));
+        connect(m_recovery, &InterruptedRecordings::finished, this, [this] {
+            if (m_recovery->message().isEmpty() || m_shutDown)
+                return;
+            emit recoveryFinished();
+        });
+    }
+    m_recovery->start(m_saveFolder);
+}
+
+bool Recorder::quit()
+{
+    if (m_shutDown)
+        return true;
+    if (m_session->state() != Idle) {
+        if (!m_quitAfterRecording) {
+            m_quitAfterRecording = true;
+            m_session->stop();
+        }
+        return false;
+    }
+    m_shutDown = true;
+    // A recovery still joining is ended and its partial output removed; the
+    // next start finishes that recording again.
+    if (m_recovery)
+        m_recovery->abandon();
+    m_session->abandon();
+    m_taskTimer->stop();
+    m_catalogueRetry->stop();
+    saveUnsavedCatalogue();
+    return true;
+}

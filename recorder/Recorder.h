@@ -1,0 +1,151 @@
+#pragma once
+
+#include "RecordState.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class AppSettings;
+class InterruptedRecordings;
+class QTimer;
+class RecordingCatalogue;
+class RecordingSession;
+class TaskScheduler;
+
+// The recorder itself, without a window: it owns the recording session, the
+// catalogue of finished recordings (with the retries of a catalogue file that
+// cannot be written and the move of one left beside a read-only program), the
+// scheduler and the timer of its passes, the user's kept choices and the save
+// folder, the recovery of interrupted recordings, and the order in which all
+// of it ends.
+//
+// Windows send the user's requests here and draw what the parts report; they
+// read the session, the scheduler and the catalogue but change them only
+// through this class.
+//
+// What the user must be told (a kept folder that is gone, an unreadable
+// catalogue) is said by notice() from the event loop, once whoever shows it is
+// connected; the recovery starts from the event loop too.
+class Recorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Recorder(QObject *parent = nullptr);
+    ~Recorder() override;
+
+    const RecordingSession *session() const { return m_session; }
+    const TaskScheduler *scheduler() const { return m_scheduler; }
+    // The list window shows and changes the entries (a delete).
+    RecordingCatalogue *catalogue() const { return m_catalogue.get(); }
+    const AppSettings &settings() const { return *m_settings; }
+    // Null until the recovery has started.
+    const InterruptedRecordings *recovery() const { return m_recovery; }
+
+    RecordState state() const;
+
+    // The folder recordings are saved into: the path in native separators
+    // with one separator appended.
+    QString saveFolder() const { return m_saveFolder; }
+    // For this run only.
+    void setSaveFolder(const QString &folder);
+    // The user's choice: also kept for the next starts.
+    void chooseSaveFolder(const QString &folder);
+    // Writes the folder in the platform's own notation (a folder being
+    // opened); the same string goes on being every recording's prefix.
+    void useNativeSaveFolder();
+    // The save folder may have been removed since it was chosen; recording
+    // into it would fail.
+    void ensureSaveFolder();
+    // Whether the save folder's disk holds ten minutes at bitRate kbit/s.
+    bool hasRoomFor(int bitRate);
+
+    // The quality the user has selected, in kbit/s: scheduled recordings
+    // use it too.
+    int bitRate() const { return m_bitRate; }
+    void setBitRate(int bitRate);
+
+    // The user's own choices, kept for the next starts.
+    void rememberSource(int source);
+    void rememberQuality(int quality);
+    void rememberFloatingWindow(bool shown);
+    void rememberSystemWideKeys(bool on);
+
+    // Recording requests; those that make no sense in the session's state
+    // are ignored by the session.
+    void start(int audioSource);
+    void pause();
+    void resume();
+    void stop();
+
+    // Scheduled tasks; index is the identity the task dialog gives a task.
+    bool scheduleTask(int index, const QDateTime &start, const QDateTime &end, int audioSource);
+    // A task entered outside the dialog: it gets an identity below every
+    // row index.
+    bool scheduleOwnTask(const QDateTime &start, const QDateTime &end, int audioSource);
+    bool changeTask(int index, const QDateTime &start, const QDateTime &end, int audioSource);
+    void cancelTask(int index);
+    // One scheduling pass; the core's timer runs one every second.
+    void schedulerPass();
+    bool hasFutureStart() const;
+    // Drops every task, as a close confirmed over waiting tasks does.
+    void clearTasks();
+
+    // When the catalogue file lacks a change: what to tell the user (once,
+    // empty afterwards), and the retries started.
+    QString catalogueSaveProblem();
+
+    // The shutdown order. A recording under way is finished first, as at a
+    // stop, so that it is kept under its final name and entered: quit()
+    // returns false and readyToQuit() follows once it is saved. Otherwise a
+    // recovery still joining is ended (its partial output removed; the next
+    // start finishes that recording again), the session lets go of whatever
+    // runs, the catalogue is written a last time, and quit() returns true.
+    bool quit();
+    // quit() was asked during a recording which is still being finished.
+    bool isFinishingBeforeQuit() const { return m_quitAfterRecording; }
+    // quit() has ended everything; nothing more is reported.
+    bool hasShutDown() const { return m_shutDown; }
+
+public slots:
+    // Finishes the recordings an earlier run left unfinished, in the
+    // background; recoveryFinished() reports the end.
+    void recoverInterruptedRecordings();
+
+signals:
+    void saveFolderChanged(const QString &folder);
+    // Something the user must be told.
+    void notice(const QString &title, const QString &text);
+    // A recording is over (a RecordingSession::Outcome); listProblem says
+    // when the catalogue could not be written. Not sent for the recording
+    // finished before a quit.
+    void recordingFinished(int outcome, const QString &path, const QString &reason,
+                           const QString &listProblem);
+    // The recovery has ended and found something to tell (recovery()).
+    void recoveryFinished();
+    // The recording that held up a quit is saved: quit() may be called again.
+    void readyToQuit();
+
+private:
+    void restoreSaveFolder();
+    void loadCatalogue();
+    QString defaultSaveFolder();
+    void onSessionFinished(int outcome, const QString &path, const QString &reason);
+    void saveUnsavedCatalogue();
+
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<RecordingCatalogue> m_catalogue;
+    QTimer *m_catalogueRetry = nullptr;
+    RecordingSession *m_session = nullptr;
+    TaskScheduler *m_scheduler = nullptr;
+    QTimer *m_taskTimer = nullptr;
+    InterruptedRecordings *m_recovery = nullptr;
+    QString m_saveFolder;
+    int m_bitRate = 128;
+    int m_nextOwnTaskIndex = -1;
+    bool m_quitAfterRecording = false;
+    bool m_shutDown = false;
+};
