@@ -1,5 +1,7 @@
 #include "ChildProcess.h"
 
+#include <QCoreApplication>
+
 #if defined(Q_OS_UNIX)
 #include <csignal>
 #include <unistd.h>
@@ -66,7 +68,10 @@ void ChildProcess::killAndRelease(QProcess *process)
     if (!process)
         return;
     process->disconnect();
-    process->setParent(nullptr);
+    // Out of its owner's tree, into the application's: a process that has
+    // not ended when the program does is still cleaned up with it.
+    QCoreApplication *app = QCoreApplication::instance();
+    process->setParent(app && app->thread() == process->thread() ? app : nullptr);
     if (process->state() == QProcess::NotRunning) {
         process->deleteLater();
         return;

@@ -50,10 +50,10 @@ void TestChildProcess::killAndReleaseDoesNotWait()
 
     ChildProcess::killAndRelease(process);
     // Nothing was waited for: the end has not been taken in yet, and the
-    // object belongs to nobody now.
+    // object belongs to the application now, no longer to its owner.
     QVERIFY(process);
     QVERIFY(process->state() != QProcess::NotRunning);
-    QCOMPARE(process->parent(), nullptr);
+    QCOMPARE(process->parent(), QCoreApplication::instance());
     QVERIFY(owner.children().isEmpty());
 
     // The event loop reaps it: the object goes, the process is gone, and

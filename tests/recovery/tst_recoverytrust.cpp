@@ -12,7 +12,6 @@
 #include "TmpfsMount.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -26,20 +25,6 @@ using namespace EngineTest;
 namespace {
 const QStringList WithoutDacOverride{"setpriv", "--inh-caps=-dac_override,-dac_read_search",
                                      "--bounding-set=-dac_override,-dac_read_search", "--"};
-
-// Every entry under root by its relative path, with its bytes ("<dir>" for a folder).
-QMap<QString, QByteArray> tree(const QString &root)
-{
-    QMap<QString, QByteArray> result;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        result.insert(QDir(root).relativeFilePath(path),
-                      it.fileInfo().isDir() ? QByteArray("<dir>") : readFile(path));
-    }
-    return result;
-}
 
 QMap<QString, QByteArray> only(const QMap<QString, QByteArray> &all, const QString &prefix)
 {
@@ -149,11 +134,11 @@ private slots:
         ModeGuard writable(save);
         QCOMPARE(QProcess::execute(QStringLiteral("chmod"), {"555", readOnly}), 0);
 
-        const QMap<QString, QByteArray> before = tree(save);
+        const QMap<QString, QByteArray> before = TestSupport::snapshot(save);
         const QStringList userFiles{"0.mp3", "1.mp3", "2.mp3", "2023.mp3", "0_earlier1.mp3"};
 
         QVERIFY(startAndRecover(program, 1));
-        const QMap<QString, QByteArray> afterFirst = tree(save);
+        const QMap<QString, QByteArray> afterFirst = TestSupport::snapshot(save);
         for (const QString &name : userFiles)
             QVERIFY2(afterFirst.value(name) == before.value(name) && afterFirst.contains(name),
                      qPrintable(name));
@@ -180,7 +165,7 @@ private slots:
 
         // A second start finds nothing new and changes nothing.
         QVERIFY(startAndRecover(program, 2));
-        QCOMPARE(tree(save), afterFirst);
+        QCOMPARE(TestSupport::snapshot(save), afterFirst);
         QCOMPARE(program.catalogueText().count(QLatin1String("\"fileName\"")), 1);
         QVERIFY(close(program));
     }
@@ -213,7 +198,7 @@ private slots:
         const QString save = program.saveFolder();
         const QString folder = save + ".quellin-20261212-153001-4242/";
         QVERIFY(leaveRecording(folder, "2026-12-12T15:30:01", {"440:1", "440:1"}));
-        const QMap<QString, QByteArray> before = tree(save);
+        const QMap<QString, QByteArray> before = TestSupport::snapshot(save);
 
         QVERIFY(program.start());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pidFile), 60000);
@@ -221,7 +206,7 @@ private slots:
         QVERIFY(close(program));
         QTRY_VERIFY_WITH_TIMEOUT(!processAlive(join), 10000);
         // No file under the recording's name, nothing of the join left.
-        QCOMPARE(tree(save), before);
+        QCOMPARE(TestSupport::snapshot(save), before);
         QVERIFY(!program.catalogueText().contains(QLatin1String("15_30_01.mp3")));
 
         // The next start finishes it.
@@ -280,10 +265,10 @@ private slots:
         // Room for less than a copy of one segment.
         const qint64 fill = QStorageInfo(save).bytesAvailable() - 40 * 1024;
         QVERIFY(writeFile(save + "other files.bin", QByteArray(int(fill), 'f')));
-        const QMap<QString, QByteArray> before = tree(save);
+        const QMap<QString, QByteArray> before = TestSupport::snapshot(save);
 
         QVERIFY(startAndRecover(program, 1));
-        QCOMPARE(tree(save), before);
+        QCOMPARE(TestSupport::snapshot(save), before);
         QVERIFY(program.waitForLog(QStringLiteral("left for a later start (磁盘空间不足)")));
         QCOMPARE(program.logLines().filter(QStringLiteral("合并程序没有正常结束")), QStringList());
         QVERIFY(close(program));
