@@ -103,6 +103,8 @@ struct Row
     double wallSeconds = 0;
     double cpuMs = 0;
     double stopMs = 0;
+    // From the start request to the first sound (the engine's rows).
+    double startupSeconds = 0;
     QString file;
 };
 
@@ -124,6 +126,10 @@ bool recordWithEngine(RecordAudioCore &engine, const QString &dir, int pauses, c
     const auto watch =
         QObject::connect(&engine, &RecordAudioCore::captureFailed, [&failed] { failed = true; });
     QElapsedTimer piece;
+    const auto firstSound = QObject::connect(&engine, &RecordAudioCore::captureRunning, [&] {
+        if (row.startupSeconds == 0)
+            row.startupSeconds = piece.elapsed() / 1000.0;
+    });
     const std::vector<qint64> lengths = pieces(pauses);
     for (size_t i = 0; i < lengths.size() && !failed; ++i) {
         // The piece's wall time runs from the request, as a user's press.
@@ -144,6 +150,7 @@ bool recordWithEngine(RecordAudioCore &engine, const QString &dir, int pauses, c
         }
     }
     QObject::disconnect(watch);
+    QObject::disconnect(firstSound);
     row.wallSeconds += piece.elapsed() / 1000.0;
     SignalWait finished;
     finished.on(&engine, &RecordAudioCore::recordingFinished);
@@ -271,7 +278,15 @@ int main(int argc, char **argv)
     const double enginePauses = rows[3].keptSeconds / rows[3].wallSeconds;
     const double directPauses = rows[4].keptSeconds / rows[4].wallSeconds;
     const double first = rows[0].keptSeconds / rows[0].wallSeconds;
-    std::printf("\nengine / ffmpeg directly, 20 s:          %.3f\n", engineLater / direct);
+    // What the program counts as recorded: from the first sound on, pauses
+    // left out (the device listing and the tools' start come before it).
+    std::printf("\nkept / recorded from the first sound, engine 10 pauses: %.3f (start-up %.0f ms)\n",
+                rows[3].keptSeconds / (rows[3].wallSeconds - rows[3].startupSeconds),
+                rows[3].startupSeconds * 1000);
+    std::printf("kept / recorded from the first sound, engine 20 s:       %.3f (start-up %.0f ms)\n",
+                rows[1].keptSeconds / (rows[1].wallSeconds - rows[1].startupSeconds),
+                rows[1].startupSeconds * 1000);
+    std::printf("engine / ffmpeg directly, 20 s:          %.3f\n", engineLater / direct);
     std::printf("engine / ffmpeg directly, 10 pauses:     %.3f\n", enginePauses / directPauses);
     std::printf("first after launch / later (engine):     %.3f\n", first / engineLater);
     std::printf("longest near-silence in the 10-pause file: %.1f ms\n", longestQuietMs(rows[3].file));
@@ -284,8 +299,10 @@ int main(int argc, char **argv)
     for (int pauses : {0, 10, 100}) {
         std::vector<double> times;
         for (int r = 0; r < 3; ++r)
-            times.push_back(stopAfterPauses(engine, work.path() + QStringLiteral("/stop%1").arg(pauses), pauses));
-        std::printf("stop to finished file, %3d pauses:         %.1f ms (median of 3)\n", pauses, median(times));
+            times.push_back(
+                stopAfterPauses(engine, work.path() + QStringLiteral("/stop%1").arg(pauses), pauses));
+        std::printf("stop to finished file, %3d pauses:         %.1f ms (median of 3)\n", pauses,
+                    median(times));
     }
     return 0;
 }

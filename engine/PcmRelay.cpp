@@ -82,6 +82,10 @@ void PcmRelay::start(const QStringList &capture, const QStringList &encoder, con
     ToolCommand::start(m_encoder, encoder);
 
     m_capture = new ChildProcess(this);
+    // Over five seconds of sound in the pipe itself, on top of what the sound
+    // server holds for the capture: a program held up as a whole (every
+    // thread) for that long still loses nothing.
+    m_capture->setOutputPipeBytes(CapturePipeBytes);
     m_capture->setStandardErrorFile(captureLog.isEmpty() ? QProcess::nullDevice() : captureLog,
                                     QIODevice::Append);
     connect(m_capture, &QProcess::readyReadStandardOutput, this, &PcmRelay::onCaptureOutput);
@@ -143,7 +147,11 @@ void PcmRelay::addCut(qint64 atMs, bool on)
     const bool current = m_cuts.isEmpty() ? m_baseOn : m_cuts.constLast().on;
     if (current == on)
         return;
-    qint64 frame = qMax(frameAt(atMs), m_nextFrame);
+    // A request that comes after its frames were passed on (this thread was
+    // held up for longer than the hold) is cut as early as can still fade:
+    // a fade out needs its frames still here.
+    const qint64 earliest = on ? m_nextFrame : m_nextFrame + FadeFrames;
+    qint64 frame = qMax(frameAt(atMs), earliest);
     if (!m_cuts.isEmpty())
         frame = qMax(frame, m_cuts.constLast().frame);
     m_cuts.append({frame, on});

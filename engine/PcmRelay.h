@@ -38,9 +38,12 @@ public:
     static constexpr int FrameBytes = 2 * Channels;
     // At most 5 ms of fade at each side of a cut.
     static constexpr int FadeFrames = SampleRate / 200;
-    static constexpr int HoldMs = 100;
+    // Long enough for a request to reach this thread on a busy machine.
+    static constexpr int HoldMs = 500;
     // How long a stop waits for the frames up to its moment.
     static constexpr int StopWaitMs = 40;
+    // The pipe from the capture asked for (the most a user may have on Linux).
+    static constexpr int CapturePipeBytes = 1 << 20;
 
     // Why the encoder is gone before its input was closed.
     enum EncoderFailure { EncoderStalled, EncoderEnded, EncoderNotStarted };

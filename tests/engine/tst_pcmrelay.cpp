@@ -141,6 +141,11 @@ void tst_PcmRelay::cutsFollowTheSampleCount_data()
         << "0-48000~,~72000-120000~,~144000-192000~,~216000-264000~,~288000-336000~,"
            "~360000-408000~,~432000-480000~,~504000-552000~,~576000-624000~,"
            "~648000-696000~,~720000-768000~";
+    // "pause@MS": a pause asked at an earlier moment that reaches the relay
+    // only now, after the hold has passed its frames on.
+    QTest::newRow("a pause that comes late still fades out")
+        << "t=1000 send=48000 t=2000 send=48000 pause@1000 t=3000 send=48000 stop"
+        << QString("0-%1~").arg(96000 - PcmRelay::HoldMs * 48 + PcmRelay::FadeFrames);
     QTest::newRow("capture gone: what came is kept") << "t=1000 send=48000 end t=1500 stop"
                                                      << "0-48000";
     QTest::newRow("stop while paused") << "t=1000 send=48000 pause t=2000 send=48000 stop"
@@ -180,6 +185,9 @@ void tst_PcmRelay::cutsFollowTheSampleCount()
             partial.remove(0, value.toInt());
         } else if (step == "pause") {
             relay.pauseAt(m_nowMs);
+            ++pauses;
+        } else if (step.startsWith("pause@")) {
+            relay.pauseAt(step.section('@', 1).toLongLong());
             ++pauses;
         } else if (step == "resume") {
             relay.resumeAt(m_nowMs);

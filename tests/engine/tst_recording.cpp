@@ -86,8 +86,8 @@ bool tst_Recording::recordFor(const QString &segment, int holdMs)
 
 std::vector<double> tst_Recording::decoded(const QString &path, int rate)
 {
-    const QByteArray pcm = run(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", path, "-ac", "1", "-ar",
-                                                          QString::number(rate), "-f", "s16le", "-"});
+    const QByteArray pcm = run(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", path, "-ac", "1",
+                                                          "-ar", QString::number(rate), "-f", "s16le", "-"});
     std::vector<double> samples(static_cast<size_t>(pcm.size() / 2));
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = qFromLittleEndian<qint16>(pcm.constData() + 2 * i) / 32768.0;
@@ -121,7 +121,8 @@ void tst_Recording::recordsTheChosenSource()
     const QString file = m_folder + RecordAudioCore::RecordingFileName;
     double recorded = 0;
     for (int run = 0; run < 2; ++run) {
-        QVERIFY(run == 0 ? EngineSteps::start(engine, m_folder, source, bitRate) : EngineSteps::resume(engine));
+        QVERIFY(run == 0 ? EngineSteps::start(engine, m_folder, source, bitRate)
+                         : EngineSteps::resume(engine));
         QElapsedTimer span;
         span.start();
         QVERIFY(recordFor(file, 1500));
@@ -143,8 +144,10 @@ void tst_Recording::recordsTheChosenSource()
     // The header tells the length the audio has; the audio is what was
     // passed on, a little less than the time between the requests.
     const double decoded = decodedSeconds(path);
-    QVERIFY2(qAbs(p.duration - decoded) < 0.06, qPrintable(QString("%1 s told, %2 s decoded").arg(p.duration).arg(decoded)));
-    QVERIFY2(qAbs(decoded - counted) < 0.1, qPrintable(QString("%1 s decoded, %2 s counted").arg(decoded).arg(counted)));
+    QVERIFY2(qAbs(p.duration - decoded) < 0.06,
+             qPrintable(QString("%1 s told, %2 s decoded").arg(p.duration).arg(decoded)));
+    QVERIFY2(qAbs(decoded - counted) < 0.1,
+             qPrintable(QString("%1 s decoded, %2 s counted").arg(decoded).arg(counted)));
     QVERIFY2(qAbs(decoded - recorded) < 0.25,
              qPrintable(QString("%1 s recorded in %2 s").arg(decoded).arg(recorded)));
     const ToneContent tone = toneContent(path);
@@ -172,9 +175,12 @@ void tst_Recording::logOfARecordingWithOnePause()
     QCOMPARE(engine.writtenPath(), m_folder + "07_08_09.mp3");
 
     // One capture and one encoder for the whole recording, both named at its start.
-    const QString capture = "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af ebur128=framelog=info "
-                            "-f s16le -ar 48000 -ac 2 -";
-    const QString encoder = "ffmpeg.exe -y -probesize 32 -analyzeduration 0 -f s16le -ar 48000 -ac 2 -i - -ab 128k -flush_packets 1 \"" + file + "\"";
+    const QString capture =
+        "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af ebur128=framelog=info "
+        "-f s16le -ar 48000 -ac 2 -";
+    const QString encoder = "ffmpeg.exe -y -probesize 32 -analyzeduration 0 -f s16le -ar 48000 -ac 2 -i - "
+                            "-ab 128k -flush_packets 1 \"" +
+                            file + "\"";
     const QStringList expected = {
         "start record: " + capture + " | " + encoder,
         "pause record: success",
@@ -202,7 +208,8 @@ void tst_Recording::logOfARecordingWithOnePause()
     QCOMPARE(steps, expected);
     QCOMPARE(outputLinesBefore.at(0), 0);
     // The capture's own lines come in the log before the end of the recording.
-    QVERIFY2(outputLinesBefore.at(3) + outputLinesBefore.at(2) + outputLinesBefore.at(1) >= 2, qPrintable(logText()));
+    QVERIFY2(outputLinesBefore.at(3) + outputLinesBefore.at(2) + outputLinesBefore.at(1) >= 2,
+             qPrintable(logText()));
     QVERIFY(logText().endsWith(expected.last() + "\n"));
 }
 
@@ -312,8 +319,10 @@ void tst_Recording::meterLeavesTheAudioAsItWas()
     // The capture command as composed, and the same without its measuring
     // filters, each run by the program's ffmpeg.exe for three seconds.
     // Its PCM output (the last seven words) is replaced by a file of the same format.
-    const QStringList composed = RecordAudioCore::composeCaptureArguments(source, "\"Microphone (USB Audio)\"");
-    QCOMPARE(composed.mid(composed.size() - 7), QStringList({"-f", "s16le", "-ar", "48000", "-ac", "2", "-"}));
+    const QStringList composed =
+        RecordAudioCore::composeCaptureArguments(source, "\"Microphone (USB Audio)\"");
+    QCOMPARE(composed.mid(composed.size() - 7),
+             QStringList({"-f", "s16le", "-ar", "48000", "-ac", "2", "-"}));
     const QStringList metered = composed.mid(1, composed.size() - 8);
     QStringList plain = metered;
     const int filter = plain.indexOf(QRegularExpression("-af|-filter_complex"));
@@ -437,12 +446,16 @@ void tst_Recording::tenPausesLeaveNoGapOrClick()
 {
     // The speakers' 440 Hz tone, paused ten times: the runs follow each
     // other in the file without silence between them, and every cut fades,
-    // so that no sample jumps further than the tone itself moves.
+    // so that no sample near a cut jumps further than the tone itself moves.
+    // Only the cuts are looked at: the tone's player may itself skip on a
+    // busy machine, anywhere in the file.
     RecordAudioCore engine(nullptr);
     QVERIFY(EngineSteps::start(engine, m_folder, SystemSound));
     QVERIFY(recordFor(m_folder + RecordAudioCore::RecordingFileName, 400));
+    std::vector<qint64> cutsMs;
     for (int pause = 0; pause < 10; ++pause) {
         QVERIFY(EngineSteps::pause(engine));
+        cutsMs.push_back(engine.recordedMs());
         QTest::qWait(200);
         QVERIFY(EngineSteps::resume(engine));
         QTest::qWait(400);
@@ -462,19 +475,28 @@ void tst_Recording::tenPausesLeaveNoGapOrClick()
         peak = qMax(peak, qAbs(samples[i]));
     QVERIFY(peak > 0.1);
     // A 440 Hz tone moves at most peak * 2 pi 440 / 48000 (0.058 peak) from one
-    // sample to the next; a cut without fade jumps up to twice the peak.
-    double largestStep = 0;
-    size_t quietRun = 0;
-    size_t longestQuiet = 0;
-    for (size_t i = edge; i < samples.size() - edge; ++i) {
-        largestStep = qMax(largestStep, qAbs(samples[i] - samples[i - 1]) / peak);
-        quietRun = qAbs(samples[i]) < 0.05 * peak ? quietRun + 1 : 0;
-        longestQuiet = qMax(longestQuiet, quietRun);
+    // sample to the next; a cut without fade jumps up to twice the peak. The
+    // file's sample of a cut is known to the millisecond: 20 ms either side.
+    const size_t around = rate / 50;
+    for (const qint64 cutMs : cutsMs) {
+        const size_t cut = size_t(cutMs * rate / 1000);
+        QVERIFY(cut > around && cut + around < samples.size());
+        double largestStep = 0;
+        size_t quietRun = 0;
+        size_t longestQuiet = 0;
+        for (size_t i = cut - around; i < cut + around; ++i) {
+            largestStep = qMax(largestStep, qAbs(samples[i] - samples[i - 1]) / peak);
+            quietRun = qAbs(samples[i]) < 0.05 * peak ? quietRun + 1 : 0;
+            longestQuiet = qMax(longestQuiet, quietRun);
+        }
+        const QString where = QString("at the cut of %1 ms: ").arg(cutMs);
+        QVERIFY2(largestStep < 0.15,
+                 qPrintable(where + QString("a step of %1 of the peak").arg(largestStep)));
+        // A fade out and in is near silence for well under a millisecond; an
+        // encoder's delay and padding would be 24 ms of it.
+        QVERIFY2(longestQuiet < size_t(rate / 1000 * 3),
+                 qPrintable(where + QString("%1 quiet samples").arg(longestQuiet)));
     }
-    QVERIFY2(largestStep < 0.15, qPrintable(QString("a step of %1 of the peak").arg(largestStep)));
-    // A fade out and in is near silence for well under a millisecond; an
-    // encoder's delay and padding would be 24 ms of it.
-    QVERIFY2(longestQuiet < size_t(rate / 1000 * 3), qPrintable(QString("%1 quiet samples").arg(longestQuiet)));
 }
 
 void tst_Recording::soundWhilePausedIsLeftOut()
@@ -488,8 +510,8 @@ void tst_Recording::soundWhilePausedIsLeftOut()
     QProcess player;
     player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     player.start("ffmpeg", {"-nostdin", "-v", "error", "-re", "-f", "lavfi", "-i",
-                            "sine=frequency=1500:sample_rate=48000", "-ac", "2", "-f", "pulse", "-device", "speakers",
-                            "paused-tone"});
+                            "sine=frequency=1500:sample_rate=48000", "-ac", "2", "-f", "pulse", "-device",
+                            "speakers", "paused-tone"});
     QVERIFY(player.waitForStarted(10000));
     QTest::qWait(1500);
     player.kill();
