@@ -335,6 +335,7 @@ void RecordAudioCore::beginCapture()
         relay->setEncoderLimitMs(limit);
         relay->start(capture, encoder, captureLog, encoderLog);
     });
+    emit captureStarting();
 }
 
 void RecordAudioCore::onSoundArrived()
@@ -523,7 +524,13 @@ void RecordAudioCore::onEncoderFailed(PcmRelay::EncoderFailure why)
     if (!encoderOutput.isEmpty())
         writeLog(ToolRun::lastLines(encoderOutput));
     if (m_phase == Phase::Stopping) {
-        // The encoder went while its input was being closed: what it wrote stays.
+        // The encoder went while its input was being closed: what it wrote
+        // stays. One that took nothing more for the limit stopped answering.
+        if (why == PcmRelay::EncoderStalled) {
+            m_captureStoppedAnswering = true;
+            writeLog(logTimestamp() +
+                     QStringLiteral("encoder took no input for %1 ms, killed").arg(m_waitLimitMs));
+        }
         writeLog(logTimestamp() + QStringLiteral("stop record: fail"));
         finalise();
         return;

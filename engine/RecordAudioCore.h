@@ -137,6 +137,9 @@ signals:
     // asked to (tool missing, device absent, disk full). The reason is a short
     // sentence a user can act on; the tool's own line is in the log.
     void captureFailed(const QString &reason);
+    // The tools of a start have been launched (the listing is done); the
+    // recording's file is named in segmentFiles().
+    void captureStarting();
     // Sound goes into the file (a start or a resume).
     void captureRunning();
     // A pause has been cut.

@@ -42,6 +42,7 @@ RecordingSession::RecordingSession(RecordingCatalogue *catalogue, QObject *paren
     });
     connect(m_engine, &RecordAudioCore::captureRunning, this, &RecordingSession::onCaptureRunning);
     connect(m_engine, &RecordAudioCore::captureEnded, this, &RecordingSession::onCaptureEnded);
+    connect(m_engine, &RecordAudioCore::captureStarting, this, &RecordingSession::onCaptureStarting);
     connect(m_engine, &RecordAudioCore::captureFailed, this, &RecordingSession::onCaptureFailed);
     connect(m_engine, &RecordAudioCore::recordingFinished, this, &RecordingSession::onRecordingFinished);
     connect(m_engine, &RecordAudioCore::levelMeasured, this, &RecordingSession::onLevelMeasured);
@@ -216,12 +217,19 @@ void RecordingSession::stop()
         return;
     m_pendingPause = false;
     m_pendingResume = false;
-    // While the tool starts, the stop waits for it to run (or fail).
+    // While the tool starts, the stop waits for its first sound (or its failure).
     if (m_starting) {
         m_stopAfterStart = true;
         return;
     }
     requestStop();
+}
+
+void RecordingSession::onCaptureStarting()
+{
+    // The file is named in the note from the launch on: a program killed
+    // before the first sound leaves nothing the recovery would not know.
+    m_folder->setSegments(m_engine->segmentFiles());
 }
 
 void RecordingSession::requestStop()

@@ -26,7 +26,8 @@ class RecordingCatalogue;
 //
 // The elapsed time is the audio passed into the file up to the last pause
 // (counted in samples by the engine) and, while sound goes in, the clock's
-// steady count from the moment it does; paused time is left out. The length at the end is the audio of the written file.
+// steady count from the moment it does; paused time is left out. The length at the end is the audio of the
+// written file.
 //
 // The levels come from the tool's own measurement, 100 ms of audio at a time
 // for each recorded source. A source whose loudness stays below -60 LUFS for
@@ -139,6 +140,7 @@ private:
     void startCapture();
     void beginRun();
     void endRun();
+    void onCaptureStarting();
     void onCaptureRunning();
     void onCaptureEnded();
     void onCaptureFailed(const QString &reason);

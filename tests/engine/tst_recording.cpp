@@ -543,12 +543,8 @@ void tst_Recording::soundWhilePausedIsLeftOut()
 void tst_Recording::defaultInputChangeKeepsTheMicrophone()
 {
     // Another input made the default in mid-take: the sound server moves the
-    // capture's stream, the take keeps its microphone and goes on.
-    // PipeWire's server may show the moved stream on no source for a moment,
-    // which the stand-in's watch still takes for a lost device (one run in
-    // three here): a known fault of that server's path, not yet mended.
-    if (qgetenv("QUELLIN_SOUND_SERVER") == "pipewire")
-        QSKIP("PipeWire: a moved stream seen on no source still ends the take");
+    // capture's stream, the take keeps its microphone and goes on. (PipeWire's
+    // server shows the moved stream on no source for a moment.)
     auto restore = qScopeGuard([] { pactl({"set-default-source", "usbmic"}); });
     RecordAudioCore engine(nullptr);
     QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
