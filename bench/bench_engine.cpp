@@ -156,14 +156,12 @@ bool benchStart(const QString &work, Row &created, Row &encoding)
         QFile::remove(Platform::applicationDir() + QStringLiteral("/log.txt"));
         QFile::remove(save + QStringLiteral("0.mp3"));
         RecordAudioCore engine(nullptr);
-        engine.segmentDir = save;
-        engine.audioSource = SystemSound;
         // A capture that fails ends the wait below at once.
         bool failed = false;
         QObject::connect(&engine, &RecordAudioCore::captureFailed, [&failed] { failed = true; });
         QElapsedTimer t;
         t.start();
-        engine.startRecord();
+        engine.startRecord(save, 128, SystemSound);
         bool started = false;
         double createdMs = -1;
         while (!started && !failed && t.elapsed() < 30000) {

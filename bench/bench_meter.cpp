@@ -38,8 +38,10 @@ double cpuMs(int who)
 QStringList command(int source, bool metered, const QString &out)
 {
     QStringList words =
-        RecordAudioCore::composeCaptureArguments(source, QStringLiteral("\"Microphone (USB Audio)\""), 128);
+        RecordAudioCore::composeCaptureArguments(source, QStringLiteral("\"Microphone (USB Audio)\""));
     words.removeFirst(); // the program
+    // The PCM to the standard output ("-f s16le -ar 48000 -ac 2 -") becomes an MP3 file.
+    words = words.mid(0, words.size() - 7) << QStringLiteral("-ab") << QStringLiteral("128k");
     if (!metered) {
         const int af = words.indexOf(QStringLiteral("-af"));
         if (af >= 0)

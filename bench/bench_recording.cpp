@@ -2,6 +2,10 @@
 // recorded, for a 20 s recording and for one with 10 pauses, through the
 // engine and through ffmpeg used directly on the same sound input in the same
 // run; the engine's first recording after launch against its later ones.
+// With it: the longest near-silence inside the 10-pause file (the speakers'
+// tone plays throughout), the CPU of this process and every tool per second
+// of audio, and the time from the stop to the finished file at 0, 10 and 100
+// pauses.
 // Run inside the test environment (bench/run.sh): it needs the sound server.
 
 #include "BenchSupport.h"
@@ -16,7 +20,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <QtEndian>
+
+#include <cmath>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -32,6 +40,43 @@ void spin(qint64 ms)
     timer.start();
     while (timer.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// CPU ms of this process and of its ended children.
+double cpuMs()
+{
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    }
+    return total;
+}
+
+// The longest run of samples below 5 % of the file's peak, in ms, away from
+// the file's first and last 50 ms.
+double longestQuietMs(const QString &path)
+{
+    QProcess decode;
+    decode.start(QStringLiteral("ffmpeg"),
+                 {"-nostdin", "-v", "error", "-i", path, "-ac", "1", "-ar", "48000", "-f", "s16le", "-"});
+    decode.waitForFinished(60000);
+    const QByteArray pcm = decode.readAllStandardOutput();
+    const int count = pcm.size() / 2;
+    const int edge = 2400;
+    double peak = 0;
+    for (int i = edge; i < count - edge; ++i)
+        peak = std::max(peak, std::abs(double(qFromLittleEndian<qint16>(pcm.constData() + 2 * i))));
+    int run = 0;
+    int longest = 0;
+    for (int i = edge; i < count - edge; ++i) {
+        const double x = std::abs(double(qFromLittleEndian<qint16>(pcm.constData() + 2 * i)));
+        run = x < 0.05 * peak ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest / 48.0;
 }
 
 double durationOf(const QString &path)
@@ -56,6 +101,11 @@ struct Row
     QString what;
     double keptSeconds = 0;
     double wallSeconds = 0;
+    double cpuMs = 0;
+    double stopMs = 0;
+    // From the start request to the first sound (the engine's rows).
+    double startupSeconds = 0;
+    QString file;
 };
 
 // The recording time is split into pieces of equal length with a pause
@@ -70,18 +120,22 @@ bool recordWithEngine(RecordAudioCore &engine, const QString &dir, int pauses, c
 {
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
-    engine.segmentDir = dir + QLatin1Char('/');
     row.what = name;
+    const double cpuBefore = cpuMs();
     bool failed = false;
     const auto watch =
         QObject::connect(&engine, &RecordAudioCore::captureFailed, [&failed] { failed = true; });
     QElapsedTimer piece;
+    const auto firstSound = QObject::connect(&engine, &RecordAudioCore::captureRunning, [&] {
+        if (row.startupSeconds == 0)
+            row.startupSeconds = piece.elapsed() / 1000.0;
+    });
     const std::vector<qint64> lengths = pieces(pauses);
     for (size_t i = 0; i < lengths.size() && !failed; ++i) {
         // The piece's wall time runs from the request, as a user's press.
         piece.start();
         if (i == 0)
-            engine.startRecord();
+            engine.startRecord(dir + QLatin1Char('/'), 128, SystemSound);
         else
             engine.resumeRecord();
         spin(lengths[i] - piece.elapsed());
@@ -96,13 +150,19 @@ bool recordWithEngine(RecordAudioCore &engine, const QString &dir, int pauses, c
         }
     }
     QObject::disconnect(watch);
+    QObject::disconnect(firstSound);
     row.wallSeconds += piece.elapsed() / 1000.0;
     SignalWait finished;
     finished.on(&engine, &RecordAudioCore::recordingFinished);
+    QElapsedTimer stop;
+    stop.start();
     if (finished.run([&] { engine.stopRecord(dir + QStringLiteral("/final.mp3")); }, 120000) != 0)
         return false;
+    row.stopMs = stop.nsecsElapsed() / 1e6;
     if (failed || engine.writtenPath().isEmpty())
         return false;
+    row.cpuMs = cpuMs() - cpuBefore;
+    row.file = engine.writtenPath();
     row.keptSeconds = durationOf(engine.writtenPath());
     return true;
 }
@@ -112,6 +172,7 @@ bool recordDirectly(const QString &source, const QString &dir, int pauses, const
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
     row.what = name;
+    const double cpuBefore = cpuMs();
     const std::vector<qint64> lengths = pieces(pauses);
     for (size_t i = 0; i < lengths.size(); ++i) {
         const QString file = dir + QStringLiteral("/%1.mp3").arg(i);
@@ -129,7 +190,38 @@ bool recordDirectly(const QString &source, const QString &dir, int pauses, const
         if (i + 1 < lengths.size())
             spin(PauseGapMs);
     }
+    row.cpuMs = cpuMs() - cpuBefore;
     return true;
+}
+
+// Stop to finished file after a recording of pauses pauses, each run 100 ms.
+double stopAfterPauses(RecordAudioCore &engine, const QString &dir, int pauses)
+{
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    SignalWait running;
+    running.on(&engine, &RecordAudioCore::captureRunning).on(&engine, &RecordAudioCore::captureFailed);
+    if (running.run([&] { engine.startRecord(dir + QLatin1Char('/'), 128, SystemSound); }, 30000) != 0)
+        return -1;
+    for (int i = 0; i < pauses; ++i) {
+        spin(100);
+        SignalWait ended;
+        ended.on(&engine, &RecordAudioCore::captureEnded);
+        if (ended.run([&] { engine.pauseRecord(); }, 30000) != 0)
+            return -1;
+        SignalWait resumed;
+        resumed.on(&engine, &RecordAudioCore::captureRunning);
+        if (resumed.run([&] { engine.resumeRecord(); }, 30000) != 0)
+            return -1;
+    }
+    spin(1000);
+    SignalWait finished;
+    finished.on(&engine, &RecordAudioCore::recordingFinished);
+    QElapsedTimer stop;
+    stop.start();
+    if (finished.run([&] { engine.stopRecord(dir + QStringLiteral("/final.mp3")); }, 120000) != 0)
+        return -1;
+    return engine.writtenPath().isEmpty() ? -1 : stop.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -186,8 +278,31 @@ int main(int argc, char **argv)
     const double enginePauses = rows[3].keptSeconds / rows[3].wallSeconds;
     const double directPauses = rows[4].keptSeconds / rows[4].wallSeconds;
     const double first = rows[0].keptSeconds / rows[0].wallSeconds;
-    std::printf("\nengine / ffmpeg directly, 20 s:          %.3f\n", engineLater / direct);
+    // What the program counts as recorded: from the first sound on, pauses
+    // left out (the device listing and the tools' start come before it).
+    std::printf("\nkept / recorded from the first sound, engine 10 pauses: %.3f (start-up %.0f ms)\n",
+                rows[3].keptSeconds / (rows[3].wallSeconds - rows[3].startupSeconds),
+                rows[3].startupSeconds * 1000);
+    std::printf("kept / recorded from the first sound, engine 20 s:       %.3f (start-up %.0f ms)\n",
+                rows[1].keptSeconds / (rows[1].wallSeconds - rows[1].startupSeconds),
+                rows[1].startupSeconds * 1000);
+    std::printf("engine / ffmpeg directly, 20 s:          %.3f\n", engineLater / direct);
     std::printf("engine / ffmpeg directly, 10 pauses:     %.3f\n", enginePauses / directPauses);
     std::printf("first after launch / later (engine):     %.3f\n", first / engineLater);
+    std::printf("longest near-silence in the 10-pause file: %.1f ms\n", longestQuietMs(rows[3].file));
+    std::printf("CPU per audio second, engine 10 pauses:    %.1f ms (%.2f %% of a core)\n",
+                rows[3].cpuMs / rows[3].keptSeconds, rows[3].cpuMs / rows[3].keptSeconds / 10);
+    std::printf("CPU per audio second, ffmpeg 11 pieces:    %.1f ms (%.2f %% of a core)\n",
+                rows[4].cpuMs / rows[4].keptSeconds, rows[4].cpuMs / rows[4].keptSeconds / 10);
+    std::printf("CPU engine / ffmpeg directly, 10 pauses:   %.3f\n",
+                (rows[3].cpuMs / rows[3].keptSeconds) / (rows[4].cpuMs / rows[4].keptSeconds));
+    for (int pauses : {0, 10, 100}) {
+        std::vector<double> times;
+        for (int r = 0; r < 3; ++r)
+            times.push_back(
+                stopAfterPauses(engine, work.path() + QStringLiteral("/stop%1").arg(pauses), pauses));
+        std::printf("stop to finished file, %3d pauses:         %.1f ms (median of 3)\n", pauses,
+                    median(times));
+    }
     return 0;
 }

@@ -1,14 +1,13 @@
 #include "RecordAudioCore.h"
 
 #include "CaptureOutputReader.h"
-#include "ChildProcess.h"
 #include "EngineLog.h"
-#include "Mp3Frames.h"
 #include "ToolCommand.h"
 #include "ToolRun.h"
 
 #include <QDir>
 #include <QMetaObject>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -24,58 +23,71 @@ const QString Meter = QStringLiteral("ebur128=framelog=info");
 const QString Mix = QStringLiteral("amix=inputs=2:duration=first:dropout_transition=2");
 // How often the output file of a running capture is read.
 constexpr int OutputPollMs = 100;
+// The PCM between the capture and the encoder, as PcmRelay takes it.
+const QStringList PcmFormat{QStringLiteral("-f"),  QStringLiteral("s16le"),
+                            QStringLiteral("-ar"), QString::number(PcmRelay::SampleRate),
+                            QStringLiteral("-ac"), QString::number(PcmRelay::Channels)};
+
+QString shownCommand(const QStringList &words)
+{
+    // For reading only: device names and paths are shown between quotes; no
+    // other word of these commands holds a blank.
+    QStringList shown;
+    for (const QString &word : words) {
+        if (word.startsWith(DeviceKey))
+            shown << DeviceKey + QLatin1Char('"') + word.mid(DeviceKey.size()) + QLatin1Char('"');
+        else if (word.contains(QLatin1Char('/')) || word.contains(QLatin1Char('\\')))
+            shown << ToolCommand::quoted(word);
+        else
+            shown << word;
+    }
+    return shown.join(QLatin1Char(' '));
+}
 } // namespace
 
+const char *const RecordAudioCore::RecordingFileName = "0.mp3";
+
 RecordAudioCore::RecordAudioCore(QObject *parent)
-    : QObject(parent), m_listing(new ToolRun(this)), m_captureLimit(new QTimer(this)),
-      m_outputDir(QDir::tempPath() + QStringLiteral("/quellin-capture-XXXXXX")),
+    : QObject(parent), m_listing(new ToolRun(this)), m_startLimit(new QTimer(this)),
+      m_stopLimit(new QTimer(this)), m_thread(new QThread(this)), m_relay(new PcmRelay),
+      m_time(&PcmRelay::steadyNow), m_outputDir(QDir::tempPath() + QStringLiteral("/quellin-capture-XXXXXX")),
       m_outputPoll(new QTimer(this))
 {
     m_outputPoll->setInterval(OutputPollMs);
     connect(m_outputPoll, &QTimer::timeout, this, &RecordAudioCore::onProcessOutput);
-    m_captureLimit->setSingleShot(true);
-    connect(m_captureLimit, &QTimer::timeout, this, &RecordAudioCore::onCaptureLimit);
+    m_startLimit->setSingleShot(true);
+    connect(m_startLimit, &QTimer::timeout, this, &RecordAudioCore::onStartLimit);
+    m_stopLimit->setSingleShot(true);
+    connect(m_stopLimit, &QTimer::timeout, this, &RecordAudioCore::onStopLimit);
     // A listing ends with status 1 when it worked; one that hangs is given up.
     connect(m_listing, &ToolRun::ended, this, &RecordAudioCore::onListingEnded);
     connect(&m_joiner, &SegmentJoiner::finished, this, &RecordAudioCore::onJoinerFinished);
+
+    qRegisterMetaType<PcmRelay::EncoderFailure>();
+    m_thread->setObjectName(QStringLiteral("recording"));
+    m_relay->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_relay, &QObject::deleteLater);
+    connect(m_relay, &PcmRelay::soundArrived, this, &RecordAudioCore::onSoundArrived);
+    connect(m_relay, &PcmRelay::paused, this, &RecordAudioCore::onPaused);
+    connect(m_relay, &PcmRelay::resumed, this, &RecordAudioCore::onResumed);
+    connect(m_relay, &PcmRelay::captureEnded, this, &RecordAudioCore::onRelayCaptureEnded);
+    connect(m_relay, &PcmRelay::encoderFailed, this, &RecordAudioCore::onEncoderFailed);
+    connect(m_relay, &PcmRelay::finished, this, &RecordAudioCore::onRelayFinished);
+    m_thread->start();
 }
 
 RecordAudioCore::~RecordAudioCore()
 {
-    m_captureExpected = false;
     m_listing->disconnect(this);
-    releaseCaptureProcess();
+    m_relay->disconnect(this);
+    // The relay kills both tools as it goes, with its thread.
+    m_thread->quit();
+    m_thread->wait();
 }
 
-void RecordAudioCore::prepareCaptureProcess()
+template <typename Call> void RecordAudioCore::toRelay(Call call)
 {
-    releaseCaptureProcess();
-    m_captureProcess = new ChildProcess(this);
-    m_captureProcess->setProcessChannelMode(QProcess::MergedChannels);
-    connect(m_captureProcess, &QProcess::started, this, &RecordAudioCore::onCaptureStarted);
-    connect(m_captureProcess, &QProcess::errorOccurred, this, &RecordAudioCore::onCaptureError);
-    connect(m_captureProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            &RecordAudioCore::onCaptureFinished);
-    m_outputFile.close();
-    if (m_outputDir.isValid()) {
-        m_outputFile.setFileName(m_outputDir.filePath(QStringLiteral("capture.log")));
-        if (m_outputFile.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)) {
-            // Both channels go to the file (merged), which never blocks the tool.
-            m_captureProcess->setStandardOutputFile(m_outputFile.fileName(), QIODevice::Append);
-            m_outputPoll->start();
-            return;
-        }
-        writeLog(logTimestamp() + QStringLiteral("cannot write the capture's output file: ") +
-                 m_outputFile.errorString());
-    }
-    connect(m_captureProcess, &QProcess::readyReadStandardOutput, this, &RecordAudioCore::onProcessOutput);
-}
-
-void RecordAudioCore::releaseCaptureProcess()
-{
-    m_outputPoll->stop();
-    ChildProcess::killAndRelease(m_captureProcess);
-    m_captureProcess = nullptr;
+    QMetaObject::invokeMethod(m_relay, call, Qt::QueuedConnection);
 }
 
 const QString &RecordAudioCore::micDeviceName() const
@@ -88,23 +100,14 @@ const QStringList &RecordAudioCore::segmentFiles() const
     return m_segmentFiles;
 }
 
-int RecordAudioCore::segmentIndex() const
-{
-    return m_segmentIndex;
-}
-
 bool RecordAudioCore::isCapturing() const
 {
-    return m_captureProcess && m_captureProcess->state() != QProcess::NotRunning;
+    return m_phase == Phase::Starting || m_phase == Phase::Capturing || m_phase == Phase::Pausing;
 }
 
-bool RecordAudioCore::hasRecordedAudio() const
+qint64 RecordAudioCore::recordedMs() const
 {
-    for (const QString &segment : m_segmentFiles) {
-        if (Mp3Frames::holdsAudio(segment))
-            return true;
-    }
-    return false;
+    return m_recordedFrames * 1000 / PcmRelay::SampleRate;
 }
 
 bool RecordAudioCore::captureStoppedAnswering() const
@@ -133,7 +136,14 @@ void RecordAudioCore::setWaitLimitMs(int ms)
     m_joiner.setWaitLimitMs(ms);
 }
 
-QStringList RecordAudioCore::composeCaptureArguments(int source, const QString &mic, int kbps)
+void RecordAudioCore::setTimeSource(PcmRelay::TimeSource source)
+{
+    m_time = source ? source : PcmRelay::TimeSource(&PcmRelay::steadyNow);
+    PcmRelay *relay = m_relay;
+    toRelay([relay, source] { relay->setTimeSource(source); });
+}
+
+QStringList RecordAudioCore::composeCaptureArguments(int source, const QString &mic)
 {
     const QStringList systemInput{QStringLiteral("-f"), QStringLiteral("dshow"), QStringLiteral("-i"),
                                   DeviceKey + SystemDevice};
@@ -143,8 +153,8 @@ QStringList RecordAudioCore::composeCaptureArguments(int source, const QString &
     const QString micName = quotedName ? mic.mid(1, mic.size() - 2) : mic;
     const QStringList micInput{QStringLiteral("-f"), QStringLiteral("dshow"), QStringLiteral("-i"),
                                DeviceKey + micName};
-    // Every input is measured on its way to the file: the filter passes its
-    // audio on unchanged and logs the loudness of every 100 ms (see
+    // Every input is measured on its way out: the filter passes its audio
+    // on unchanged and logs the loudness of every 100 ms (see
     // CaptureOutputReader). The filters are named by their place in the
     // command, Parsed_ebur128_0 and _1, in the order of meteredSources().
     const QStringList meter{QStringLiteral("-af"), Meter};
@@ -163,7 +173,23 @@ QStringList RecordAudioCore::composeCaptureArguments(int source, const QString &
     default:
         break;
     }
-    words << QStringLiteral("-ab") << QStringLiteral("%1k").arg(kbps);
+    // Raw PCM to the standard output, for the relay.
+    words += PcmFormat;
+    words << QStringLiteral("-");
+    return words;
+}
+
+QStringList RecordAudioCore::composeEncoderArguments(int kbps, const QString &outputPath)
+{
+    // The input's format is given whole: nothing is probed, so the file is
+    // there from the first sound on.
+    QStringList words{QStringLiteral("ffmpeg.exe"),       QStringLiteral("-y"),
+                      QStringLiteral("-probesize"),       QStringLiteral("32"),
+                      QStringLiteral("-analyzeduration"), QStringLiteral("0")};
+    words += PcmFormat;
+    words << QStringLiteral("-i") << QStringLiteral("-") << QStringLiteral("-ab")
+          << QStringLiteral("%1k").arg(kbps) << QStringLiteral("-flush_packets") << QStringLiteral("1")
+          << outputPath;
     return words;
 }
 
@@ -182,17 +208,14 @@ QList<int> RecordAudioCore::meteredSources(int source, const QString &mic)
     }
 }
 
-QString RecordAudioCore::composeCaptureCommand(int source, const QString &mic, int kbps)
+QString RecordAudioCore::composeCaptureCommand(int source, const QString &mic)
 {
-    // For reading only: device names are shown between quotes as the listing
-    // shows them; no other word of a capture command holds a blank.
-    QStringList shown;
-    for (const QString &word : composeCaptureArguments(source, mic, kbps)) {
-        shown << (word.startsWith(DeviceKey)
-                      ? DeviceKey + QLatin1Char('"') + word.mid(DeviceKey.size()) + QLatin1Char('"')
-                      : word);
-    }
-    return shown.join(QLatin1Char(' '));
+    return shownCommand(composeCaptureArguments(source, mic));
+}
+
+QString RecordAudioCore::composeEncoderCommand(int kbps, const QString &outputPath)
+{
+    return shownCommand(composeEncoderArguments(kbps, outputPath));
 }
 
 int RecordAudioCore::pickMicrophone(const QString &listing, QString &mic)
@@ -234,13 +257,13 @@ void RecordAudioCore::onListingEnded(bool answered)
     m_listingFailure = ToolCommand::soundServerMissing(text) ? ToolCommand::failureReason(text) : QString();
     emit devicesListed();
     if (m_phase == Phase::Listing)
-        beginFirstSegment();
+        beginCapture();
 }
 
 bool RecordAudioCore::isBusy() const
 {
-    return m_phase == Phase::Listing || m_phase == Phase::Starting || m_phase == Phase::Ending ||
-           m_phase == Phase::Finalising;
+    return m_phase == Phase::Listing || m_phase == Phase::Starting || m_phase == Phase::Pausing ||
+           m_phase == Phase::Stopping || m_phase == Phase::Finalising;
 }
 
 bool RecordAudioCore::isCaptureRunning() const
@@ -248,16 +271,19 @@ bool RecordAudioCore::isCaptureRunning() const
     return m_phase == Phase::Capturing;
 }
 
-void RecordAudioCore::startRecord()
+void RecordAudioCore::startRecord(const QString &folder, int bitRate, int audioSource)
 {
     if (m_phase != Phase::Idle)
         return;
+    m_folder = folder;
+    m_bitRate = bitRate;
+    m_audioSource = audioSource;
     m_segmentFiles.clear();
-    m_segmentIndex = 0;
     m_writtenPath.clear();
+    m_recordedFrames = 0;
     m_lastOutcome = SegmentJoiner::NotRun;
     m_captureStoppedAnswering = false;
-    m_stopPending = false;
+    m_toolsGone = false;
     setLogRecordingInProgress(true);
     // The microphone is looked for again at every start; the capture waits
     // for the listing, the window does not.
@@ -265,116 +291,184 @@ void RecordAudioCore::startRecord()
     findAudioDevices();
 }
 
-void RecordAudioCore::beginFirstSegment()
+void RecordAudioCore::beginCapture()
 {
-    m_baseCommand = composeCaptureCommand(audioSource, m_micDeviceName, bitRate);
-    m_baseArguments = composeCaptureArguments(audioSource, m_micDeviceName, bitRate);
-    m_meteredSources = meteredSources(audioSource, m_micDeviceName);
+    const QString file = m_folder + QLatin1String(RecordingFileName);
+    m_meteredSources = meteredSources(m_audioSource, m_micDeviceName);
     if (m_meteredSources.isEmpty() && !m_listingFailure.isEmpty()) {
         // No device to capture, and the listing has said why: the tool
-        // would only say that its command has no input. Segment 0 is
-        // named, as for any capture that could not start, and holds nothing.
-        m_segmentFiles.append(segmentDir + QString::number(m_segmentIndex) + QStringLiteral(".mp3"));
-        m_phase = Phase::Idle;
+        // would only say that its command has no input. The file is named,
+        // as for any capture that could not start, and holds nothing.
+        m_segmentFiles = QStringList{file};
+        m_toolsGone = true;
+        m_phase = Phase::Failed;
         reportCaptureFailure(m_listingFailure);
         return;
     }
-    startSegment(segmentDir + QString::number(m_segmentIndex) + QStringLiteral(".mp3"),
-                 QStringLiteral("start record: "));
-}
-
-void RecordAudioCore::resumeRecord()
-{
-    if (m_phase != Phase::Idle || m_stopPending)
-        return;
-    startSegment(segmentDir + QString::number(m_segmentIndex) + QStringLiteral(".mp3"),
-                 QStringLiteral("resume record: "));
-}
-
-void RecordAudioCore::startSegment(const QString &segmentPath, const QString &logPrefix)
-{
-    m_phase = Phase::Idle;
-    m_segmentFiles.append(segmentPath);
-    const QString command = m_baseCommand + QLatin1Char(' ') + ToolCommand::quoted(segmentPath);
-    writeLog(logTimestamp() + logPrefix + command);
+    m_segmentFiles = QStringList{file};
+    const QStringList capture = composeCaptureArguments(m_audioSource, m_micDeviceName);
+    const QStringList encoder = composeEncoderArguments(m_bitRate, file);
+    writeLog(logTimestamp() + QStringLiteral("start record: ") + shownCommand(capture) +
+             QStringLiteral(" | ") + shownCommand(encoder));
     m_captureOutputTail.clear();
     m_outputReader.finish();
-    m_captureExpected = true;
     m_phase = Phase::Starting;
-    m_captureLimit->start(m_waitLimitMs);
-    prepareCaptureProcess();
-    ToolCommand::start(m_captureProcess, QStringList(m_baseArguments) << segmentPath);
-}
+    m_startLimit->start(m_waitLimitMs);
 
-void RecordAudioCore::endCapture()
-{
-    m_captureExpected = false;
-    if (!isCapturing()) {
-        m_captureLimit->stop();
-        onCaptureEnded(false);
-        return;
+    QString captureLog;
+    QString encoderLog;
+    m_outputFile.close();
+    if (m_outputDir.isValid()) {
+        captureLog = m_outputDir.filePath(QStringLiteral("capture.log"));
+        encoderLog = m_outputDir.filePath(QStringLiteral("encoder.log"));
+        QFile::remove(encoderLog);
+        m_outputFile.setFileName(captureLog);
+        if (m_outputFile.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
+            m_outputPoll->start();
+        else
+            writeLog(logTimestamp() + QStringLiteral("cannot write the capture's output file: ") +
+                     m_outputFile.errorString());
     }
-    m_phase = Phase::Ending;
-    m_captureLimit->start(m_waitLimitMs);
-    // A child that has not reached the tool yet is still a copy of this
-    // program: the end request goes out once the tool runs.
-    if (m_captureProcess->state() == QProcess::Running)
-        askCaptureToEnd();
+    PcmRelay *relay = m_relay;
+    const int limit = m_waitLimitMs;
+    toRelay([relay, capture, encoder, captureLog, encoderLog, limit] {
+        relay->setEncoderLimitMs(limit);
+        relay->start(capture, encoder, captureLog, encoderLog);
+    });
+    emit captureStarting();
 }
 
-void RecordAudioCore::askCaptureToEnd()
+void RecordAudioCore::onSoundArrived()
 {
-    m_captureProcess->write("q", 1);
-    m_captureProcess->terminate();
+    if (m_phase != Phase::Starting)
+        return;
+    m_startLimit->stop();
+    m_phase = Phase::Capturing;
+    emit captureRunning();
 }
 
-void RecordAudioCore::onCaptureEnded(bool inTime)
+void RecordAudioCore::onStartLimit()
 {
-    const bool stopping = m_stopPending;
+    if (m_phase != Phase::Starting)
+        return;
+    // Started, but no sound came.
+    m_captureStoppedAnswering = true;
     writeLog(logTimestamp() +
-             (stopping ? QStringLiteral("stop record: ") : QStringLiteral("pause record: ")) +
-             (inTime ? QStringLiteral("success") : QStringLiteral("fail")));
-    if (!stopping) {
-        m_phase = Phase::Idle;
-        emit captureEnded();
-        return;
-    }
-    m_stopPending = false;
-    m_phase = Phase::Finalising;
-    m_joiner.finalise(m_segmentFiles, m_segmentIndex, m_outputPath);
+             QStringLiteral("capture did not start within %1 ms, killed").arg(m_waitLimitMs));
+    flushProcessOutput();
+    PcmRelay *relay = m_relay;
+    toRelay([relay] { relay->kill(); });
+    m_toolsGone = true;
+    m_phase = Phase::Failed;
+    reportCaptureFailure(tr("录音程序没有响应，已被强制结束。"));
 }
 
 void RecordAudioCore::pauseRecord()
 {
     if (m_phase != Phase::Starting && m_phase != Phase::Capturing)
         return;
-    ++m_segmentIndex;
-    endCapture();
+    m_startLimit->stop();
+    m_phase = Phase::Pausing;
+    const qint64 at = m_time();
+    PcmRelay *relay = m_relay;
+    toRelay([relay, at] { relay->pauseAt(at); });
+}
+
+void RecordAudioCore::onPaused(qint64 frames)
+{
+    m_recordedFrames = frames;
+    if (m_phase != Phase::Pausing)
+        return;
+    writeLog(logTimestamp() + QStringLiteral("pause record: success"));
+    m_phase = Phase::Paused;
+    emit captureEnded();
+}
+
+void RecordAudioCore::resumeRecord()
+{
+    if (m_phase != Phase::Paused)
+        return;
+    writeLog(logTimestamp() + QStringLiteral("resume record: ") +
+             ToolCommand::quoted(m_segmentFiles.value(0)));
+    m_phase = Phase::Starting;
+    const qint64 at = m_time();
+    PcmRelay *relay = m_relay;
+    toRelay([relay, at] { relay->resumeAt(at); });
+}
+
+void RecordAudioCore::onResumed()
+{
+    if (m_phase != Phase::Starting)
+        return;
+    m_phase = Phase::Capturing;
+    emit captureRunning();
 }
 
 void RecordAudioCore::stopRecord(QString outputPath)
 {
-    if (m_phase == Phase::Finalising || m_stopPending)
+    if (m_phase == Phase::Idle || m_phase == Phase::Stopping || m_phase == Phase::Finalising)
         return;
     m_outputPath = outputPath;
-    m_stopPending = true;
-    switch (m_phase) {
-    case Phase::Listing:
-        // Nothing captured yet: the listing's end finalises nothing.
+    m_startLimit->stop();
+    if (m_phase == Phase::Listing) {
+        // Nothing captured yet.
         m_listing->abandon();
-        onCaptureEnded(true);
-        break;
-    case Phase::Starting:
-    case Phase::Capturing:
-        endCapture();
-        break;
-    case Phase::Ending:
-        break; // the end under way goes on into the finalisation
-    default:
-        // No capture runs (paused, or it failed): said as before.
-        onCaptureEnded(false);
-        break;
+        writeLog(logTimestamp() + QStringLiteral("stop record: success"));
+        finalise();
+        return;
     }
+    if (m_phase == Phase::Failed && m_toolsGone) {
+        writeLog(logTimestamp() + QStringLiteral("stop record: fail"));
+        finalise();
+        return;
+    }
+    m_phase = Phase::Stopping;
+    const qint64 at = m_time();
+    PcmRelay *relay = m_relay;
+    toRelay([relay, at] { relay->stopAt(at); });
+    // The encoder must end within the limit.
+    m_stopLimit->start(m_waitLimitMs);
+}
+
+void RecordAudioCore::onStopLimit()
+{
+    if (m_phase != Phase::Stopping)
+        return;
+    m_captureStoppedAnswering = true;
+    writeLog(logTimestamp() + QStringLiteral("encoder did not end within %1 ms, killed").arg(m_waitLimitMs));
+    PcmRelay *relay = m_relay;
+    toRelay([relay] { relay->kill(); });
+    writeLog(logTimestamp() + QStringLiteral("stop record: fail"));
+    finalise();
+}
+
+void RecordAudioCore::onRelayFinished(bool complete, qint64 frames)
+{
+    m_recordedFrames = frames;
+    if (m_phase != Phase::Stopping)
+        return;
+    m_outputPoll->stop();
+    flushProcessOutput();
+    // The encoder's last lines (its summary tells the audio it encoded) go
+    // to the log with the recording they belong to.
+    QFile log(m_outputDir.filePath(QStringLiteral("encoder.log")));
+    const QByteArray encoderOutput = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    if (!encoderOutput.isEmpty())
+        writeLog(ToolRun::lastLines(encoderOutput, 4));
+    writeLog(logTimestamp() + QStringLiteral("stop record: ") +
+             (complete ? QStringLiteral("success") : QStringLiteral("fail")));
+    finalise();
+}
+
+void RecordAudioCore::finalise()
+{
+    m_startLimit->stop();
+    m_stopLimit->stop();
+    m_outputPoll->stop();
+    m_phase = Phase::Finalising;
+    // The one file of the recording is moved to its name; a file without
+    // audio is left out.
+    m_joiner.finalise(m_segmentFiles, 0, m_outputPath);
 }
 
 void RecordAudioCore::onJoinerFinished(SegmentJoiner::Outcome outcome)
@@ -389,38 +483,93 @@ void RecordAudioCore::onJoinerFinished(SegmentJoiner::Outcome outcome)
 
 void RecordAudioCore::killProcess()
 {
-    m_captureExpected = false;
-    m_stopPending = false;
-    m_captureLimit->stop();
+    m_startLimit->stop();
+    m_stopLimit->stop();
+    m_outputPoll->stop();
     m_listing->abandon();
-    releaseCaptureProcess();
+    PcmRelay *relay = m_relay;
+    toRelay([relay] { relay->kill(); });
     m_phase = Phase::Idle;
+}
+
+void RecordAudioCore::onRelayCaptureEnded(bool started, int exitCode, bool crashed)
+{
+    if (m_phase == Phase::Idle || m_phase == Phase::Failed || m_phase == Phase::Stopping ||
+        m_phase == Phase::Finalising)
+        return;
+    m_startLimit->stop();
+    m_outputPoll->stop();
+    flushProcessOutput();
+    m_phase = Phase::Failed;
+    if (!started) {
+        writeLog(logTimestamp() + QStringLiteral("cannot start ffmpeg.exe"));
+        reportCaptureFailure(tr("找不到录音程序 ffmpeg.exe，请重新安装本软件。"));
+        return;
+    }
+    QString reason = ToolCommand::failureReason(m_captureOutputTail);
+    if (reason.isEmpty())
+        reason = crashed ? tr("录音程序意外终止。") : tr("录音程序意外退出（退出码 %1）。").arg(exitCode);
+    reportCaptureFailure(reason);
+}
+
+void RecordAudioCore::onEncoderFailed(PcmRelay::EncoderFailure why)
+{
+    if (m_phase == Phase::Idle || m_phase == Phase::Finalising)
+        return;
+    m_toolsGone = true;
+    m_outputPoll->stop();
+    flushProcessOutput();
+    QFile log(m_outputDir.filePath(QStringLiteral("encoder.log")));
+    const QByteArray encoderOutput = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    if (!encoderOutput.isEmpty())
+        writeLog(ToolRun::lastLines(encoderOutput));
+    if (m_phase == Phase::Stopping) {
+        // The encoder went while its input was being closed: what it wrote
+        // stays. One that took nothing more for the limit stopped answering.
+        if (why == PcmRelay::EncoderStalled) {
+            m_captureStoppedAnswering = true;
+            writeLog(logTimestamp() +
+                     QStringLiteral("encoder took no input for %1 ms, killed").arg(m_waitLimitMs));
+        }
+        writeLog(logTimestamp() + QStringLiteral("stop record: fail"));
+        finalise();
+        return;
+    }
+    if (m_phase == Phase::Failed)
+        return;
+    m_startLimit->stop();
+    m_phase = Phase::Failed;
+    QString reason;
+    if (why == PcmRelay::EncoderNotStarted) {
+        writeLog(logTimestamp() + QStringLiteral("cannot start ffmpeg.exe"));
+        reason = tr("找不到录音程序 ffmpeg.exe，请重新安装本软件。");
+    } else if (why == PcmRelay::EncoderStalled) {
+        m_captureStoppedAnswering = true;
+        writeLog(logTimestamp() +
+                 QStringLiteral("encoder took no input for %1 ms, killed").arg(m_waitLimitMs));
+        reason = tr("录音程序没有响应，已被强制结束。");
+    } else {
+        reason = ToolCommand::failureReason(QString::fromUtf8(encoderOutput));
+        if (reason.isEmpty())
+            reason = tr("录音程序意外退出。");
+    }
+    reportCaptureFailure(reason);
 }
 
 void RecordAudioCore::onProcessOutput()
 {
-    // Standard error is merged into standard output, which is the output
-    // file or else the pipe.
     QByteArray chunk;
     if (m_outputFile.isOpen())
         chunk = m_outputFile.readAll();
-    else if (m_captureProcess)
-        chunk = m_captureProcess->readAllStandardOutput();
     QList<CaptureOutputReader::Measurement> measurements;
     const QString outText = QString::fromUtf8(m_outputReader.read(chunk, measurements));
     // The measurements are not logged: ten lines a second would flood the log.
     if (!outText.isEmpty())
         writeLog(outText);
     m_captureOutputTail = (m_captureOutputTail + outText).right(OutputTailChars);
-    // The tool says it captures when it asks for "q", and with every
-    // progress line after that.
-    const QString seen = m_captureOutputTail + QString::fromUtf8(m_outputReader.pending());
-    if (m_phase == Phase::Starting &&
-        (seen.contains(QLatin1String("Press [q]")) || seen.contains(QLatin1String("size=")))) {
-        m_captureLimit->stop();
-        m_phase = Phase::Capturing;
-        emit captureRunning();
-    }
+    // While paused the capture goes on, but what it hears is not recorded.
+    if (m_phase != Phase::Starting && m_phase != Phase::Capturing)
+        return;
     for (const CaptureOutputReader::Measurement &measurement : measurements) {
         if (measurement.filter >= 0 && measurement.filter < m_meteredSources.size())
             emit levelMeasured(m_meteredSources.at(measurement.filter), measurement.loudness);
@@ -437,85 +586,10 @@ void RecordAudioCore::flushProcessOutput()
     m_captureOutputTail = (m_captureOutputTail + rest).right(OutputTailChars);
 }
 
-void RecordAudioCore::onCaptureStarted()
-{
-    if (m_phase == Phase::Ending)
-        askCaptureToEnd();
-}
-
-void RecordAudioCore::onCaptureLimit()
-{
-    if (m_phase == Phase::Starting) {
-        // Started, but never said that it captures.
-        m_captureExpected = false;
-        m_captureStoppedAnswering = true;
-        writeLog(logTimestamp() +
-                 QStringLiteral("capture did not start within %1 ms, killed").arg(m_waitLimitMs));
-        flushProcessOutput();
-        releaseCaptureProcess();
-        m_phase = Phase::Idle;
-        reportCaptureFailure(tr("录音程序没有响应，已被强制结束。"));
-        return;
-    }
-    if (m_phase == Phase::Ending) {
-        // Not ended in time: killed, so that the next segment can start in
-        // the same process object.
-        m_captureStoppedAnswering = true;
-        writeLog(logTimestamp() +
-                 QStringLiteral("capture did not end within %1 ms, killed").arg(m_waitLimitMs));
-        // Killed and left to end in the background: the next segment runs
-        // in a new process object.
-        flushProcessOutput();
-        releaseCaptureProcess();
-        onCaptureEnded(false);
-    }
-}
-
-void RecordAudioCore::onCaptureError(QProcess::ProcessError error)
-{
-    if (error != QProcess::FailedToStart)
-        return;
-    m_captureLimit->stop();
-    if (m_phase == Phase::Ending) {
-        onCaptureEnded(false);
-        return;
-    }
-    if (!m_captureExpected)
-        return;
-    m_captureExpected = false;
-    m_phase = Phase::Idle;
-    writeLog(logTimestamp() + QStringLiteral("cannot start ffmpeg.exe: ") + m_captureProcess->errorString());
-    m_outputPoll->stop();
-    reportCaptureFailure(tr("找不到录音程序 ffmpeg.exe，请重新安装本软件。"));
-}
-
-void RecordAudioCore::onCaptureFinished(int exitCode, QProcess::ExitStatus exitStatus)
-{
-    m_outputPoll->stop();
-    flushProcessOutput();
-    if (m_phase == Phase::Ending) {
-        const bool inTime = m_captureLimit->isActive();
-        m_captureLimit->stop();
-        onCaptureEnded(inTime);
-        return;
-    }
-    m_captureLimit->stop();
-    if (!m_captureExpected)
-        return;
-    m_captureExpected = false;
-    m_phase = Phase::Idle;
-    QString reason = ToolCommand::failureReason(m_captureOutputTail);
-    if (reason.isEmpty())
-        reason = exitStatus == QProcess::CrashExit ? tr("录音程序意外终止。")
-                                                   : tr("录音程序意外退出（退出码 %1）。").arg(exitCode);
-    reportCaptureFailure(reason);
-}
-
 void RecordAudioCore::reportCaptureFailure(const QString &reason)
 {
     writeLog(logTimestamp() + QStringLiteral("capture failed: ") + reason);
-    // Always delivered through the event loop, never inside the caller's
-    // startRecord or resumeRecord.
+    // Always delivered through the event loop, never inside the caller's request.
     QMetaObject::invokeMethod(
         this, [this, reason] { emit captureFailed(reason); }, Qt::QueuedConnection);
 }

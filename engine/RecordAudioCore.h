@@ -2,34 +2,41 @@
 
 #include "AudioSource.h"
 #include "CaptureOutputReader.h"
+#include "PcmRelay.h"
 #include "SegmentJoiner.h"
 
 #include <QFile>
 #include <QList>
 #include <QObject>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
-class ChildProcess;
+class QThread;
 class QTimer;
 class ToolRun;
 
-// The recording engine. Every capture, join and device listing runs the
-// external tool "ffmpeg.exe" as a child process; the engine composes the
-// command lines, ends captures with "q", and turns the segments of a
-// recording into one MP3 file at stop. Everything it does is logged.
+// The recording engine. Every capture, encoding, join and device listing
+// runs the external tool "ffmpeg.exe" as a child process; the engine
+// composes the command lines and logs everything it does.
 //
-// Nothing here waits: every request returns at once, the child processes
-// are driven by their signals and a timer holding the wait limit for each
-// step, and the outcome comes by signal. A request that makes no sense in
-// the present step (a pause while a capture ends) is ignored.
+// A recording runs two tools from its start to its stop: the capture, which
+// writes raw PCM to its standard output, and the encoder, which reads it and
+// writes the MP3 into the recording's folder as it goes. A PcmRelay between
+// them makes the pauses (the capture, and the microphone, stay open) and
+// ends the encoder's input at the stop; the file is then complete and is
+// moved to its final name. The relay and both tools belong to a thread of
+// the engine's own, so the sound never waits for the thread that owns the
+// engine.
 //
-// A capture prints about ten lines a second. They go to a file of the
-// engine's own, read a few times a second, never to a pipe: a pipe that
-// nobody empties (the program busy, or stopped as a whole) would fill and
-// hold the tool still, and the sound of that time would be lost.
+// Nothing here waits: every request returns at once, the outcome comes by
+// signal. A request that makes no sense in the present step (a resume while
+// recording) is ignored.
+//
+// A capture prints about ten lines a second (progress and the loudness of
+// each source). They go to a file of the engine's own, read a few times a
+// second, never to a pipe: a pipe that nobody empties (the program busy, or
+// stopped as a whole) would fill and hold the tool still.
 class RecordAudioCore : public QObject
 {
     Q_OBJECT
@@ -38,41 +45,48 @@ public:
     explicit RecordAudioCore(QObject *parent);
     ~RecordAudioCore() override;
 
-    // Lists the devices, then captures segment 0: captureRunning() once the
-    // tool says it captures, or captureFailed().
-    void startRecord();
-    // Ends the running capture: captureEnded().
+    // Lists the devices, then starts the capture of audioSource and the
+    // encoder at bitRate kbit/s writing into folder (which ends with a
+    // separator and belongs to this one recording: a file there of the
+    // recording's name is written over): captureRunning() once sound comes,
+    // or captureFailed().
+    void startRecord(const QString &folder, int bitRate, int audioSource);
+    // Stops passing sound to the file: captureEnded() once the cut is made.
     void pauseRecord();
-    // Captures the next segment: captureRunning() or captureFailed().
+    // Passes sound to the file again: captureRunning().
     void resumeRecord();
-    // Ends the capture (if one runs or starts) and finalises the recording
-    // into outputPath: recordingFinished(). A recording whose capture failed
-    // is finished the same way: the segments that hold audio make the file,
-    // the others are left out.
+    // Ends the recording and moves its file to outputPath:
+    // recordingFinished(). A recording whose capture failed is finished the
+    // same way, with what the file holds.
     void stopRecord(QString outputPath);
-    // Kills whatever runs, at once (the program ends).
+    // Kills whatever runs, at once (the program ends); the file stays as it is.
     void killProcess();
     // Lists the DirectShow devices in the background to find the microphone:
     // devicesListed().
     void findAudioDevices();
 
     // Whether a step is under way: a listing before a capture, a capture
-    // starting or ending, or the finalisation.
+    // starting, a pause being cut, or the finishing.
     bool isBusy() const;
-    // Whether a capture runs and has said so.
+    // Whether sound goes into the file and the capture has said so.
     bool isCaptureRunning() const;
 
-    // The capture command without its output file, as startRecord starts it
-    // for the given source, microphone name (as listed, surrounding quotes
-    // included) and bit rate: the program, then its arguments. A device is one
-    // argument "audio=NAME" with the name exactly as listed.
-    static QStringList composeCaptureArguments(int audioSource, const QString &micDeviceName, int bitRate);
+    // The capture command for the given source and microphone name (as
+    // listed, surrounding quotes included): the program, then its arguments.
+    // It writes PCM (PcmRelay's format) to its standard output. A device is
+    // one argument "audio=NAME" with the name exactly as listed.
+    static QStringList composeCaptureArguments(int audioSource, const QString &micDeviceName);
+    // The encoder command: PCM on its standard input to an MP3 at bitRate
+    // kbit/s in outputPath, each packet written as soon as it is made.
+    static QStringList composeEncoderArguments(int bitRate, const QString &outputPath);
     // The sources a capture of audioSource with the given microphone measures,
     // in the order of their measuring filters in the command: one, both
     // (system sound first) when mixed, none when the command has no input.
     static QList<int> meteredSources(int audioSource, const QString &micDeviceName);
-    // The same command as one line for the log, device names between quotes.
-    static QString composeCaptureCommand(int audioSource, const QString &micDeviceName, int bitRate);
+    // The capture command as one line for the log, device names between quotes.
+    static QString composeCaptureCommand(int audioSource, const QString &micDeviceName);
+    // The encoder command as one line for the log, the path between quotes.
+    static QString composeEncoderCommand(int bitRate, const QString &outputPath);
 
     // Reads a DirectShow device listing: the first audio device after the
     // header becomes the microphone unless it is the system-sound device or
@@ -81,28 +95,26 @@ public:
     // empty listing, else 0; micDeviceName is only ever overwritten, never cleared.
     static int pickMicrophone(const QString &listing, QString &micDeviceName);
 
-    // Folder for the segments, "0.mp3", "1.mp3", …; ends with a separator.
-    // It belongs to the one recording: a file there of the same name is
-    // this recording's own and is written over.
-    QString segmentDir;
-    int bitRate = 128;
-    int audioSource = SystemSound;
+    // The name of a recording's file inside its folder while it records.
+    static const char *const RecordingFileName;
 
+    // The bit rate and source the current (or last) recording was started with.
+    int bitRate() const { return m_bitRate; }
+    int audioSource() const { return m_audioSource; }
     // The microphone's device name as listed, surrounding double quotes included.
     const QString &micDeviceName() const;
-    // Full paths of the current recording's segments, in recording order.
+    // Full paths of the current recording's files in its folder: the one
+    // the encoder writes (none before a start, or after a file was written).
     const QStringList &segmentFiles() const;
     // The measured sources of the current (or last) recording, as
     // meteredSources() gave them at its start.
     const QList<int> &capturedSources() const { return m_meteredSources; }
-    // Number of the segment being recorded (raised by every pause).
-    int segmentIndex() const;
-    // Whether a capture process is running.
+    // Whether sound is being passed into the file (not paused, not ended).
     bool isCapturing() const;
-    // Whether any segment of the current recording holds audio so far.
-    bool hasRecordedAudio() const;
-    // Whether a capture of the current (or last) recording did not end when
-    // asked and had to be killed at the wait limit.
+    // The audio passed into the file so far, as of the last pause or stop.
+    qint64 recordedMs() const;
+    // Whether a tool of the current (or last) recording stopped answering and
+    // had to be killed at the wait limit.
     bool captureStoppedAnswering() const;
 
     // Full path of the final file written by the last stopRecord, which is the
@@ -113,18 +125,24 @@ public:
     SegmentJoiner::Outcome lastOutcome() const;
     QString lastFailureReason() const;
 
-    // The limit of every step of the tool (listing, a capture's start and
-    // end, the join). Tests shorten it.
+    // The limit of every step of the tool (listing, a capture's start, an
+    // encoder that takes no input, the finishing). Tests shorten it.
     void setWaitLimitMs(int ms);
+    // The steady count the relay places cuts on; tests inject their own.
+    // Set before a start.
+    void setTimeSource(PcmRelay::TimeSource source);
 
 signals:
-    // A capture could not start, or ended by itself without being asked to
-    // (tool missing, device absent, disk full). The reason is a short
+    // A capture could not start, or a tool ended by itself without being
+    // asked to (tool missing, device absent, disk full). The reason is a short
     // sentence a user can act on; the tool's own line is in the log.
     void captureFailed(const QString &reason);
-    // The tool reports that it captures (a start or a resume).
+    // The tools of a start have been launched (the listing is done); the
+    // recording's file is named in segmentFiles().
+    void captureStarting();
+    // Sound goes into the file (a start or a resume).
     void captureRunning();
-    // A capture ended at a pause.
+    // A pause has been cut.
     void captureEnded();
     // stopRecord is done: see lastOutcome(), writtenPath(), lastFailureReason().
     void recordingFinished();
@@ -135,65 +153,56 @@ signals:
     void levelMeasured(int audioSource, double loudness);
 
 private:
-    enum class Phase { Idle, Listing, Starting, Capturing, Ending, Finalising };
+    enum class Phase { Idle, Listing, Starting, Capturing, Pausing, Paused, Failed, Stopping, Finalising };
 
-    void beginFirstSegment();
+    void beginCapture();
     void onListingEnded(bool answered);
     void onProcessOutput();
-    // Reads the output of a capture that has ended, the unfinished last piece too.
+    // Reads what the capture printed up to its end, the unfinished last piece too.
     void flushProcessOutput();
-    void onCaptureStarted();
-    void onCaptureLimit();
-    void askCaptureToEnd();
-    // A capture asked to end has ended (inTime: before its limit).
-    void onCaptureEnded(bool inTime);
+    void onStartLimit();
+    void onSoundArrived();
+    void onPaused(qint64 frames);
+    void onResumed();
+    void onRelayCaptureEnded(bool started, int exitCode, bool crashed);
+    void onEncoderFailed(PcmRelay::EncoderFailure why);
+    void onStopLimit();
+    void onRelayFinished(bool complete, qint64 frames);
+    void finalise();
     void onJoinerFinished(SegmentJoiner::Outcome outcome);
-
-    // Begins capturing baseCommand into segmentPath.
-    void startSegment(const QString &segmentPath, const QString &logPrefix);
-    // Ends the running capture: "q" and a polite terminate; a process still
-    // running at the limit is killed so the next run can use the same
-    // process object.
-    void endCapture();
-
-    // A new process object for the next capture, its output going to the
-    // output file when there is one; the one before is let go.
-    void prepareCaptureProcess();
-    // Lets go of the capture's process, killing it if it still runs.
-    void releaseCaptureProcess();
-    void onCaptureError(QProcess::ProcessError error);
-    void onCaptureFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    // Asks the relay (in its own thread) to run one of its slots.
+    template <typename Call> void toRelay(Call call);
     void reportCaptureFailure(const QString &reason);
 
     QString m_micDeviceName;
     // Why the last listing found no device at all, when it said so.
     QString m_listingFailure;
-    int m_segmentIndex = 0;
-    ChildProcess *m_captureProcess = nullptr;
+    QString m_folder;
+    int m_bitRate = 128;
+    int m_audioSource = SystemSound;
     ToolRun *m_listing;
-    QTimer *m_captureLimit;
+    QTimer *m_startLimit;
+    QTimer *m_stopLimit;
+    // Both tools are gone (killed, or the encoder failed): a stop has
+    // nothing to wait for.
+    bool m_toolsGone = false;
     Phase m_phase = Phase::Idle;
-    // A stop was asked for: the end of the capture goes on into the
-    // finalisation into m_outputPath.
-    bool m_stopPending = false;
     QString m_outputPath;
-    QString m_baseCommand;
-    QStringList m_baseArguments; // the program and the arguments of m_baseCommand
     QStringList m_segmentFiles;
     int m_waitLimitMs = 30000;
     SegmentJoiner m_joiner;
     SegmentJoiner::Outcome m_lastOutcome = SegmentJoiner::NotRun;
     QString m_writtenPath;
-
-    // True while a capture started by the engine should be running: its end
-    // without the engine asking for it is a failure.
-    bool m_captureExpected = false;
+    qint64 m_recordedFrames = 0;
     bool m_captureStoppedAnswering = false;
-    // The end of what the running capture printed, kept for the failure reason.
+
+    QThread *m_thread;
+    PcmRelay *m_relay;
+    PcmRelay::TimeSource m_time;
+    // The end of what the capture printed, kept for the failure reason.
     QString m_captureOutputTail;
     CaptureOutputReader m_outputReader;
-    // Where the running capture prints, and the reading end of it; without
-    // a folder for it the output comes through a pipe.
+    // Where the capture and the encoder print, and the reading end of the capture's.
     QTemporaryDir m_outputDir;
     QFile m_outputFile;
     QTimer *m_outputPoll;

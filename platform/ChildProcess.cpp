@@ -6,6 +6,7 @@
 #include <csignal>
 #include <unistd.h>
 #if defined(Q_OS_LINUX)
+#include <fcntl.h>
 #include <sys/prctl.h>
 #endif
 #elif defined(Q_OS_WIN)
@@ -95,6 +96,9 @@ void ChildProcess::setupChildProcess()
     // The program may have died before the setting took effect.
     if (getppid() != parent)
         raise(SIGTERM);
+    // The pipe is the one the program reads; a failure leaves its usual size.
+    if (m_outputPipeBytes > 0)
+        fcntl(STDOUT_FILENO, F_SETPIPE_SZ, m_outputPipeBytes);
 #endif
 }
 #endif

@@ -26,6 +26,15 @@ public:
     // and runs its next program in a new object.
     static void killAndRelease(QProcess *process);
 
+    // Asks for a pipe of this many bytes on the child's standard output
+    // (set before the start), so that a reader that is held up for a few
+    // seconds does not hold the child still. Where the system cannot make
+    // the pipe larger (Windows, over the user's limit) it stays as it is.
+    void setOutputPipeBytes(int bytes) { m_outputPipeBytes = bytes; }
+
+private:
+    int m_outputPipeBytes = 0;
+
 #if defined(Q_OS_UNIX)
 protected:
     void setupChildProcess() override;

@@ -42,6 +42,7 @@ RecordingSession::RecordingSession(RecordingCatalogue *catalogue, QObject *paren
     });
     connect(m_engine, &RecordAudioCore::captureRunning, this, &RecordingSession::onCaptureRunning);
     connect(m_engine, &RecordAudioCore::captureEnded, this, &RecordingSession::onCaptureEnded);
+    connect(m_engine, &RecordAudioCore::captureStarting, this, &RecordingSession::onCaptureStarting);
     connect(m_engine, &RecordAudioCore::captureFailed, this, &RecordingSession::onCaptureFailed);
     connect(m_engine, &RecordAudioCore::recordingFinished, this, &RecordingSession::onRecordingFinished);
     connect(m_engine, &RecordAudioCore::levelMeasured, this, &RecordingSession::onLevelMeasured);
@@ -121,24 +122,19 @@ void RecordingSession::start(int audioSource, int bitRate, const QString &saveFo
         });
         return;
     }
-    m_engine->segmentDir = m_folder->path();
-    m_engine->bitRate = bitRate;
-    m_engine->audioSource = audioSource;
     m_failure.clear();
     m_stopAfterStart = false;
     m_pendingPause = false;
     m_pendingResume = false;
     m_starting = true;
     m_finishedRunsMs = 0;
-    m_endedSegments = 0;
-    m_endedSegmentsMs = 0;
     m_runStartMs = -1;
     m_lastShownSecond = -1;
     resetSilence();
     setBusy(true);
     setState(Recording);
     emit elapsedChanged(0);
-    m_engine->startRecord();
+    m_engine->startRecord(m_folder->path(), bitRate, audioSource);
 }
 
 QString RecordingSession::saveFolderProblem(const QString &saveFolder)
@@ -221,12 +217,19 @@ void RecordingSession::stop()
         return;
     m_pendingPause = false;
     m_pendingResume = false;
-    // While the tool starts, the stop waits for it to run (or fail).
+    // While the tool starts, the stop waits for its first sound (or its failure).
     if (m_starting) {
         m_stopAfterStart = true;
         return;
     }
     requestStop();
+}
+
+void RecordingSession::onCaptureStarting()
+{
+    // The file is named in the note from the launch on: a program killed
+    // before the first sound leaves nothing the recovery would not know.
+    m_folder->setSegments(m_engine->segmentFiles());
 }
 
 void RecordingSession::requestStop()
@@ -361,14 +364,11 @@ void RecordingSession::onCaptureRunning()
 
 void RecordingSession::onCaptureEnded()
 {
-    // Every segment so far has ended: the count goes on from the audio they
-    // hold, which the clock only estimates (the tool records a little before
-    // it says so, and until it has ended).
-    const QStringList segments = m_engine->segmentFiles();
-    for (; m_endedSegments < segments.size(); ++m_endedSegments)
-        m_endedSegmentsMs += Mp3Frames::extent(segments.at(m_endedSegments)).durationMs;
-    if (m_runStartMs < 0 && m_finishedRunsMs != m_endedSegmentsMs) {
-        m_finishedRunsMs = m_endedSegmentsMs;
+    // The count goes on from the audio passed into the file, which the
+    // clock only estimates.
+    const qint64 recorded = m_engine->recordedMs();
+    if (m_runStartMs < 0 && m_finishedRunsMs != recorded) {
+        m_finishedRunsMs = recorded;
         emit elapsedChanged(m_finishedRunsMs);
     }
     setBusy(false);

@@ -24,10 +24,10 @@ class RecordingCatalogue;
 // capture starts is carried out as soon as the tool runs (or fails), so a
 // press always ends as a complete recording or as "nothing recorded".
 //
-// The elapsed time is the audio of the segments that have ended (their
-// frames counted) and, for the running capture, the clock's steady count
-// from the moment the tool reports that it captures; paused time is left
-// out. The length at the end is the audio of the written file.
+// The elapsed time is the audio passed into the file up to the last pause
+// (counted in samples by the engine) and, while sound goes in, the clock's
+// steady count from the moment it does; paused time is left out. The length at the end is the audio of the
+// written file.
 //
 // The levels come from the tool's own measurement, 100 ms of audio at a time
 // for each recorded source. A source whose loudness stays below -60 LUFS for
@@ -140,6 +140,7 @@ private:
     void startCapture();
     void beginRun();
     void endRun();
+    void onCaptureStarting();
     void onCaptureRunning();
     void onCaptureEnded();
     void onCaptureFailed(const QString &reason);
@@ -173,9 +174,6 @@ private:
     // The clock's time of the start request: the recording's date.
     QDateTime m_started;
     qint64 m_finishedRunsMs = 0;
-    // The segments that have ended, and the audio they hold.
-    int m_endedSegments = 0;
-    qint64 m_endedSegmentsMs = 0;
     qint64 m_runStartMs = -1; // steady count at the running capture's start; -1: none runs
     qint64 m_lastShownSecond = -1;
     // Per source: silence measured in a row, and whether it was said.

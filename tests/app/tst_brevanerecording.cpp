@@ -27,6 +27,8 @@
 #include <QTimerEvent>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 QStringList logLines(const QString &dir)
 {
@@ -69,10 +71,15 @@ private:
 
     // Lets the capture run until ffmpeg reports more than a second captured
     // since the mark taken before the segment started.
-    int progressMarks() { return logLines(appDir.path()).filter(QStringLiteral("time=00:00:01")).size(); }
+    // The capture runs through the whole recording and reports its time
+    // about twice a second: two more reports are a second more of sound.
+    int progressMarks()
+    {
+        return logLines(appDir.path()).join(QLatin1Char('\n')).count(QStringLiteral("time="));
+    }
     bool waitForAudio(int mark)
     {
-        return QTest::qWaitFor([&] { return progressMarks() > mark; }, 30000);
+        return QTest::qWaitFor([&] { return progressMarks() > mark + 1; }, 30000);
     }
 
     // Time passes: both clocks move.
@@ -202,11 +209,10 @@ private slots:
             QCOMPARE(child<QLabel>(w, "labelTime")->text(), shown);
             QCOMPARE(floatTime(), shown);
         } else if (!steps.isEmpty()) {
-            double endedSeconds = 0;
-            for (int i = 0; i < ended; ++i)
-                endedSeconds +=
-                    EngineTest::probe(sessionOf(w)->segmentFolder() + QStringLiteral("%1.mp3").arg(i))
-                        .duration;
+            // The sound passed into the file up to the last pause, as counted
+            // in samples; the one file goes on growing after it.
+            QVERIFY(ended > 0);
+            const double endedSeconds = engineOf(w)->recordedMs() / 1000.0;
             const QStringList parts = child<QLabel>(w, "labelTime")->text().split(QLatin1Char(':'));
             QCOMPARE(parts.size(), 3);
             const int seconds = parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt();
@@ -245,7 +251,7 @@ private slots:
         QCOMPARE(child<QPushButton>(w, "btnStart")->styleSheet(), pauseImage);
         QCOMPARE(child<QLabel>(w, "labelTime")->styleSheet(), QStringLiteral("background:none"));
         QCOMPARE(child<QLabel>(w, "labelTime")->text(), QStringLiteral("00:00:00"));
-        QCOMPARE(engineOf(w)->bitRate, 320);
+        QCOMPARE(engineOf(w)->bitRate(), 320);
         QTRY_COMPARE(logLines(appDir.path()).filter(QStringLiteral("start record: ")).size(),
                      startsBefore + 1);
         QVERIFY(logLines(appDir.path()).filter(QStringLiteral("start record: ")).last().contains("320k"));
@@ -259,7 +265,7 @@ private slots:
         QCOMPARE(child<QPushButton>(w, "btnStart")->text(), QStringLiteral("继续录音(F7)"));
         QCOMPARE(child<QPushButton>(w, "btnStart")->styleSheet(),
                  QStringLiteral("border-image:url(:/images/wantPlay.png)"));
-        QCOMPARE(engineOf(w)->audioSource, 0);
+        QCOMPARE(engineOf(w)->audioSource(), 0);
         QVERIFY(settle(w));
 
         mark = progressMarks();
@@ -268,10 +274,8 @@ private slots:
         QCOMPARE(child<QPushButton>(w, "btnStart")->text(), QStringLiteral("暂停录音(F8)"));
         QCOMPARE(child<QPushButton>(w, "btnStart")->styleSheet(), pauseImage);
         QVERIFY(logLines(appDir.path()).last().contains(QStringLiteral("resume record: ")));
-        QVERIFY(logLines(appDir.path())
-                    .filter(QStringLiteral("resume record: "))
-                    .last()
-                    .contains(QStringLiteral("320k")));
+        // The encoder started with the recording goes on at its bit rate.
+        QCOMPARE(engineOf(w)->bitRate(), 320);
         QVERIFY(waitForAudio(mark));
 
         w.slot_EndRecordSound();
@@ -481,11 +485,23 @@ private slots:
         QVERIFY(settle(w));
 
         // A folder chosen meanwhile is for the next recording; this one
-        // keeps its own. The capture tool is gone by the time of the resume.
+        // keeps its own. The capture tool, which runs on while paused, is
+        // gone before the resume: the recording ends with what it holds.
         w.recorder()->setSaveFolder(root + QStringLiteral("/next"));
-        QTemporaryDir emptyDir;
-        EngineTest::PathGuard path(emptyDir.path());
-        w.slot_startRecordSound();
+        bool killed = false;
+        const QString self = QString::number(QCoreApplication::applicationPid());
+        for (const QString &task :
+             QDir(QStringLiteral("/proc/%1/task").arg(self)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QByteArray children =
+                EngineTest::readFile(QStringLiteral("/proc/%1/task/%2/children").arg(self, task));
+            for (const QByteArray &child : children.split(' ')) {
+                const QByteArray command = EngineTest::readFile(
+                    QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(child.trimmed())));
+                if (!child.trimmed().isEmpty() && command.contains("dshow"))
+                    killed = ::kill(pid_t(child.trimmed().toLongLong()), SIGKILL) == 0 || killed;
+            }
+        }
+        QVERIFY(killed);
         QToolTipWidget *notice = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((notice = topLevel<QToolTipWidget>(true)), 20000);
         QVERIFY(untilIdle(w));
@@ -525,7 +541,7 @@ private slots:
         QVERIFY(scheduler->isTimeRecording());
         // The task's source goes to the recording; the window keeps the user's.
         QCOMPARE(child<QComboBox>(w, "comboboxVoiceFrom")->currentIndex(), 1);
-        QCOMPARE(engineOf(w)->audioSource, 0);
+        QCOMPARE(engineOf(w)->audioSource(), 0);
         QVERIFY(waitForAudio(mark));
 
         now = end;
@@ -591,7 +607,7 @@ private slots:
         w.recorder()->schedulerPass();
         QCOMPARE(w.recorder()->state(), Recording);
         QCOMPARE(child<QComboBox>(w, "comboboxVoiceFrom")->currentIndex(), 0);
-        QCOMPARE(engineOf(w)->audioSource, 1);
+        QCOMPARE(engineOf(w)->audioSource(), 1);
         QVERIFY(waitForAudio(mark));
         advance(w, 3);
 

@@ -1,7 +1,7 @@
 // The main window answers while the capture tool is slow: slow to start a
-// capture, slow to end one, slow to join. Real pointer and key events
-// through the X server reach the window while the tool still runs, the
-// saving shows, and the file arrives when the tool is done.
+// capture, slow to finish the file. Real pointer and key events through the
+// X server reach the window while the tool still runs, the saving shows,
+// and the file arrives when the tool is done.
 #include "AudioTestSupport.h"
 #include "BrevaneProbe.h"
 #include "FloatWidget.h"
@@ -15,22 +15,21 @@
 #include <QtTest>
 
 namespace {
-// Each step of the tool takes four seconds and leaves a mark while it runs:
-// "starting" before a capture says that it captures, "ending" between the
-// end request and the capture's end, "joining" while the join runs.
+// Each slow step takes four seconds and leaves a mark while it runs:
+// "starting" before the capture sends its first sound, "saving" between the
+// end of the encoder's input and its file. The capture sends a 440 Hz tone
+// as it plays; the encoder keeps what it reads and encodes it at the end.
 const char *const SlowTool = R"SH(dir=$(dirname "$0")
 case "$*" in
 *-list_devices*) exit 1 ;;
-*'-f concat'*)
-  touch "$dir/joining"; sleep 4; rm -f "$dir/joining"
-  exec /usr/bin/ffmpeg "$@" ;;
+*'-i -'*)
+  for a; do last=$a; done
+  cat > "$dir/sound.pcm"
+  touch "$dir/saving"; sleep 4; rm -f "$dir/saving"
+  exec /usr/bin/ffmpeg -nostdin -v error -y -f s16le -ar 48000 -ac 2 -i "$dir/sound.pcm" -ab 128k "$last" ;;
 esac
-for a; do last=$a; done
 touch "$dir/starting"; sleep 4; rm -f "$dir/starting"
-cp "$dir/tone.mp3" "$last"
-echo 'Press [q] to stop, [?] for help' >&2
-trap 'touch "$dir/ending"; sleep 4; rm -f "$dir/ending"; exit 0' TERM
-while :; do sleep 0.05; done
+exec /usr/bin/ffmpeg -nostdin -v error -re -f lavfi -i sine=frequency=440:sample_rate=48000 -ac 2 -f s16le -
 )SH";
 
 QStringList pointArgs(const QPoint &p)
@@ -72,7 +71,6 @@ private slots:
     {
         QVERIFY(appDir.isValid() && toolDir.isValid());
         Platform::setApplicationDirForTesting(appDir.path());
-        QVERIFY(EngineTest::makeTone(toolDir.filePath(QStringLiteral("tone.mp3")), 440, 1.5));
         QVERIFY(EngineTest::writeToolScript(toolDir.path(), SlowTool));
     }
 
@@ -97,31 +95,33 @@ private slots:
         QVERIFY(dragsWhile(w, "starting", QPoint(40, 30)));
         QTRY_VERIFY_WITH_TIMEOUT(!sessionOf(w)->isBusy(), 10000);
 
-        // A pause: the same while the capture ends.
+        // A pause is made in the program: the capture goes on, nothing waits.
         XDisplay::press(QString::number(w.winId()), QStringLiteral("F8"));
-        QTRY_VERIFY(marked("ending"));
-        QCOMPARE(w.recorder()->state(), Paused);
-        QVERIFY(dragsWhile(w, "ending", QPoint(-30, 20)));
+        QTRY_COMPARE(w.recorder()->state(), Paused);
         QTRY_VERIFY_WITH_TIMEOUT(!sessionOf(w)->isBusy(), 10000);
 
-        // A resume, then the stop while the join runs: the saving shows in
-        // both windows, and the window still moves.
+        // A resume, then the stop while the file is finished: the saving
+        // shows in both windows, and the window still moves.
         XDisplay::press(QString::number(w.winId()), QStringLiteral("F7"));
         QTRY_VERIFY_WITH_TIMEOUT(!sessionOf(w)->isBusy(), 10000);
+        QTest::qWait(1000);
         XDisplay::press(QString::number(w.winId()), QStringLiteral("F9"));
-        QTRY_VERIFY_WITH_TIMEOUT(marked("joining"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(marked("saving"), 10000);
         QTRY_COMPARE(child<QLabel>(w, "labelTime")->text(), QStringLiteral("正在保存录音…"));
         QCOMPARE(floating->findChild<QLabel *>(QStringLiteral("labelTime"))->text(),
                  QStringLiteral("正在保存…"));
         TestSupport::saveScreenshot(&w, TestSupport::shotsDir(QStringLiteral("app")),
                                     QStringLiteral("saving"));
-        QVERIFY(dragsWhile(w, "joining", QPoint(25, -25)));
+        QVERIFY(dragsWhile(w, "saving", QPoint(25, -25)));
 
         // The file arrives when the tool is done.
         QTRY_COMPARE_WITH_TIMEOUT(w.recorder()->state(), Idle, 20000);
         const QStringList files = QDir(folder).entryList({QStringLiteral("*.mp3")}, QDir::Files);
         QCOMPARE(files.size(), 1);
-        QVERIFY(qAbs(EngineTest::probe(folder + QLatin1Char('/') + files.first()).duration - 3.0) < 0.1);
+        const QString file = folder + QLatin1Char('/') + files.first();
+        QVERIFY2(EngineTest::probe(file).duration > 0.8,
+                 qPrintable(QString::number(EngineTest::probe(file).duration)));
+        QVERIFY(EngineTest::toneContent(file).share440 > 0.8);
         QVERIFY(child<QLabel>(w, "labelTime")->text().isEmpty());
         floating->hide();
     }

@@ -20,9 +20,9 @@ inline bool untilRunning(RecordAudioCore &engine, const std::function<void()> &r
            !running.isEmpty();
 }
 
-inline bool start(RecordAudioCore &engine)
+inline bool start(RecordAudioCore &engine, const QString &folder, int source, int bitRate = 128)
 {
-    return untilRunning(engine, [&] { engine.startRecord(); });
+    return untilRunning(engine, [&] { engine.startRecord(folder, bitRate, source); });
 }
 
 inline bool resume(RecordAudioCore &engine)

@@ -54,33 +54,36 @@ void tst_CaptureCommand::composition_data()
         "[0:a]" + meter + "[s];[1:a]" + meter + "[m];[s][m]amix=inputs=2:duration=first:dropout_transition=2";
     const QStringList amix{"-filter_complex", mixed};
     const QStringList measured{"-af", meter};
+    // The capture writes raw PCM to its standard output.
+    const QString pcm = " -f s16le -ar 48000 -ac 2 -";
+    const QStringList pcmArguments{"-f", "s16le", "-ar", "48000", "-ac", "2", "-"};
     const QStringList start{"ffmpeg.exe", "-y"};
     QTest::newRow("system, 128") << 0 << mic << 128
                                  << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af " +
-                                        meter + " -ab 128k"
-                                 << start + system + measured + QStringList{"-ab", "128k"};
+                                        meter + pcm
+                                 << start + system + measured + pcmArguments;
     QTest::newRow("microphone, 256") << 1 << mic << 256
                                      << "ffmpeg.exe -y -f dshow -i audio=\"Microphone (USB Audio)\" -af " +
-                                            meter + " -ab 256k"
-                                     << start + usb + measured + QStringList{"-ab", "256k"};
+                                            meter + pcm
+                                     << start + usb + measured + pcmArguments;
     QTest::newRow("both, 320") << 2 << mic << 320
                                << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -f dshow -i "
                                   "audio=\"Microphone (USB Audio)\" -filter_complex " +
-                                      mixed + " -ab 320k"
-                               << start + system + usb + amix + QStringList{"-ab", "320k"};
+                                      mixed + pcm
+                               << start + system + usb + amix + pcmArguments;
     QTest::newRow("both, no microphone")
         << 2 << QString() << 128
-        << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af " + meter + " -ab 128k"
-        << start + system + measured + QStringList{"-ab", "128k"};
+        << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af " + meter + pcm
+        << start + system + measured + pcmArguments;
     QTest::newRow("microphone, none found")
-        << 1 << QString() << 128 << "ffmpeg.exe -y -ab 128k" << start + QStringList{"-ab", "128k"};
+        << 1 << QString() << 128 << "ffmpeg.exe -y" + pcm << start + pcmArguments;
     QTest::newRow("microphone, one-character name")
-        << 1 << "\"" << 128 << "ffmpeg.exe -y -ab 128k" << start + QStringList{"-ab", "128k"};
+        << 1 << "\"" << 128 << "ffmpeg.exe -y" + pcm << start + pcmArguments;
     QTest::newRow("microphone, two-character name")
-        << 1 << "\"\"" << 128 << "ffmpeg.exe -y -f dshow -i audio=\"\" -af " + meter + " -ab 128k"
-        << start + QStringList{"-f", "dshow", "-i", "audio="} + measured + QStringList{"-ab", "128k"};
-    QTest::newRow("unknown source") << 3 << mic << 128 << "ffmpeg.exe -y -ab 128k"
-                                    << start + QStringList{"-ab", "128k"};
+        << 1 << "\"\"" << 128 << "ffmpeg.exe -y -f dshow -i audio=\"\" -af " + meter + pcm
+        << start + QStringList{"-f", "dshow", "-i", "audio="} + measured + pcmArguments;
+    QTest::newRow("unknown source") << 3 << mic << 128 << "ffmpeg.exe -y" + pcm
+                                    << start + pcmArguments;
 
     // Whatever a device name holds reaches the tool as it was listed, in one
     // argument: quotes, a shell's operators, letters outside ASCII.
@@ -90,15 +93,15 @@ void tst_CaptureCommand::composition_data()
         const QString listed = '"' + name + '"';
         QTest::addRow("microphone %s", qPrintable(name))
             << 1 << listed << 128
-            << "ffmpeg.exe -y -f dshow -i audio=" + listed + " -af " + meter + " -ab 128k"
+            << "ffmpeg.exe -y -f dshow -i audio=" + listed + " -af " + meter + pcm
             << start + QStringList{"-f", "dshow", "-i", "audio=" + name} + measured +
-                   QStringList{"-ab", "128k"};
+                   pcmArguments;
         QTest::addRow("both, microphone %s", qPrintable(name))
             << 2 << listed << 192
             << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -f dshow -i audio=" + listed +
-                   " -filter_complex " + mixed + " -ab 192k"
+                   " -filter_complex " + mixed + pcm
             << start + system + QStringList{"-f", "dshow", "-i", "audio=" + name} + amix +
-                   QStringList{"-ab", "192k"};
+                   pcmArguments;
     }
 }
 
@@ -109,8 +112,15 @@ void tst_CaptureCommand::composition()
     QFETCH(int, bitRate);
     QFETCH(QString, command);
     QFETCH(QStringList, arguments);
-    QCOMPARE(RecordAudioCore::composeCaptureCommand(source, mic, bitRate), command);
-    QCOMPARE(RecordAudioCore::composeCaptureArguments(source, mic, bitRate), arguments);
+    QCOMPARE(RecordAudioCore::composeCaptureCommand(source, mic), command);
+    QCOMPARE(RecordAudioCore::composeCaptureArguments(source, mic), arguments);
+    // The bit rate is the encoder's, which reads that PCM and writes the file.
+    const QString kbps = QString::number(bitRate) + "k";
+    QCOMPARE(RecordAudioCore::composeEncoderArguments(bitRate, "/save/.rec/0.mp3"),
+             QStringList({"ffmpeg.exe", "-y", "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar", "48000", "-ac", "2", "-i", "-", "-ab", kbps,
+                          "-flush_packets", "1", "/save/.rec/0.mp3"}));
+    QCOMPARE(RecordAudioCore::composeEncoderCommand(bitRate, "/save/.rec/0.mp3"),
+             "ffmpeg.exe -y -probesize 32 -analyzeduration 0 -f s16le -ar 48000 -ac 2 -i - -ab " + kbps + " -flush_packets 1 \"/save/.rec/0.mp3\"");
 }
 
 void tst_CaptureCommand::listing_data()

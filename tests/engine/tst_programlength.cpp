@@ -45,7 +45,11 @@ private slots:
             pauses << "F8" << QStringLiteral("paused %1").arg(i) << "F7"
                    << "wait 2";
         QTest::newRow("five pauses") << (pauses << "F9");
-        QTest::newRow("program stopped for a minute") << QStringList{"F7", "wait 2", "sigstop 60", "F9"};
+        // The sound passes through the program: a program stopped as a whole
+        // (every thread) is covered by the pipe and the sound server's
+        // buffer for some seconds. (A minute with only the window's thread
+        // held up is the engine test's blocked event loop.)
+        QTest::newRow("program stopped for eight seconds") << QStringList{"F7", "wait 2", "sigstop 8", "F9"};
     }
 
     void lengthIsTheFilesAudio()
@@ -93,7 +97,7 @@ private slots:
         // Whole seconds of the file's audio.
         QVERIFY2(seconds(stored) <= decoded + 0.2 && seconds(stored) > decoded - 1.0, qPrintable(detail));
         // Nothing of the stopped time is lost: the two seconds before it and
-        // the whole minute are in the file.
+        // the whole stop are in the file.
         if (heldSeconds > 0)
             QVERIFY2(decoded > heldSeconds + 1.5, qPrintable(detail));
         QVERIFY(EngineTest::toneContent(file).share440 > 0.8);

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 #include <QtTest>
 
 using namespace EngineTest;
@@ -36,6 +37,8 @@ private slots:
     void microphoneOfAnyName_data();
     void microphoneOfAnyName();
     void blockedEventLoopLosesNothing();
+    void tenPausesLeaveNoGapOrClick();
+    void soundWhilePausedIsLeftOut();
     void defaultInputChangeKeepsTheMicrophone();
 
 private:
@@ -43,6 +46,8 @@ private:
     // Lets the capture run until its file exists, then for
     // about holdMs more. False when the capture never got going.
     static bool recordFor(const QString &segment, int holdMs);
+    // The file decoded to mono samples at rate, full scale 1.0.
+    static std::vector<double> decoded(const QString &path, int rate);
 
     QScopedPointer<QTemporaryDir> m_appDir;
     QScopedPointer<QTemporaryDir> m_saveDir;
@@ -79,6 +84,16 @@ bool tst_Recording::recordFor(const QString &segment, int holdMs)
     return true;
 }
 
+std::vector<double> tst_Recording::decoded(const QString &path, int rate)
+{
+    const QByteArray pcm = run(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", path, "-ac", "1",
+                                                          "-ar", QString::number(rate), "-f", "s16le", "-"});
+    std::vector<double> samples(static_cast<size_t>(pcm.size() / 2));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = qFromLittleEndian<qint16>(pcm.constData() + 2 * i) / 32768.0;
+    return samples;
+}
+
 void tst_Recording::recordsTheChosenSource_data()
 {
     QTest::addColumn<int>("source");
@@ -100,52 +115,49 @@ void tst_Recording::recordsTheChosenSource()
 
     RecordAudioCore engine(nullptr);
     QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
-    engine.segmentDir = m_folder;
-    engine.bitRate = bitRate;
-    engine.audioSource = source;
 
-    // Start, pause, resume, pause, stop: two segments, joined at stop.
-    QList<double> recorded;
-    for (int segment = 0; segment < 2; ++segment) {
+    // Start, pause, resume, pause, stop: one file, written as it goes, with
+    // the sound of the two runs and nothing of the pauses.
+    const QString file = m_folder + RecordAudioCore::RecordingFileName;
+    double recorded = 0;
+    for (int run = 0; run < 2; ++run) {
+        QVERIFY(run == 0 ? EngineSteps::start(engine, m_folder, source, bitRate)
+                         : EngineSteps::resume(engine));
         QElapsedTimer span;
         span.start();
-        QVERIFY(segment == 0 ? EngineSteps::start(engine) : EngineSteps::resume(engine));
-        QVERIFY(recordFor(m_folder + QString::number(segment) + ".mp3", 1500));
+        QVERIFY(recordFor(file, 1500));
         QVERIFY(EngineSteps::pause(engine));
-        recorded << span.elapsed() / 1000.0;
+        recorded += span.elapsed() / 1000.0;
+        QTest::qWait(700);
     }
-    QCOMPARE(engine.segmentIndex(), 2);
-    QCOMPARE(engine.segmentFiles(), QStringList({m_folder + "0.mp3", m_folder + "1.mp3"}));
-
-    QStringList packets;
-    double total = 0;
-    for (int segment = 0; segment < 2; ++segment) {
-        const QString path = engine.segmentFiles().at(segment);
-        const Probe p = probe(path);
-        QCOMPARE(p.formatName, QString("mp3"));
-        QCOMPARE(p.codecName, QString("mp3"));
-        QCOMPARE(p.bitRate, qint64(bitRate) * 1000);
-        // The tool needs a moment to start capturing, so a segment is shorter
-        // than the time between start and pause, but never longer.
-        QVERIFY2(p.duration > 0.3 && p.duration < recorded.at(segment) + 0.5,
-                 qPrintable(QString("%1 s recorded in %2 s").arg(p.duration).arg(recorded.at(segment))));
-        const ToneContent tone = toneContent(path);
-        QVERIFY2(tone.rms > 0.05, qPrintable(QString("rms %1").arg(tone.rms)));
-        const QString shares = QString("440 Hz: %1, 880 Hz: %2").arg(tone.share440).arg(tone.share880);
-        QVERIFY2((tone.share440 > 0.2) == hears440, qPrintable(shares));
-        QVERIFY2((tone.share880 > 0.2) == hears880, qPrintable(shares));
-        QVERIFY2(tone.share440 + tone.share880 > 0.8, qPrintable(shares));
-        packets += packetHashes(path);
-        total += p.duration;
-    }
+    QCOMPARE(engine.segmentFiles(), QStringList{file});
+    const double counted = engine.recordedMs() / 1000.0;
 
     QVERIFY(EngineSteps::stop(engine, m_folder + "14_15_16.mp3"));
+    QCOMPARE(engine.lastOutcome(), SegmentJoiner::Written);
     QCOMPARE(engine.writtenPath(), m_folder + "14_15_16.mp3");
-    QCOMPARE(packetHashes(engine.writtenPath()), packets);
-    QVERIFY(qAbs(probe(engine.writtenPath()).duration - total) < 0.06);
-    QVERIFY(!QFile::exists(m_folder + "0.mp3") && !QFile::exists(m_folder + "1.mp3"));
-    // Paused, then stopped: no capture was running at the stop.
-    QVERIFY(logText().contains(" stop record: fail\n"));
+    const QString path = engine.writtenPath();
+    const Probe p = probe(path);
+    QCOMPARE(p.formatName, QString("mp3"));
+    QCOMPARE(p.codecName, QString("mp3"));
+    QCOMPARE(p.bitRate, qint64(bitRate) * 1000);
+    // The header tells the length the audio has; the audio is what was
+    // passed on, a little less than the time between the requests.
+    const double decoded = decodedSeconds(path);
+    QVERIFY2(qAbs(p.duration - decoded) < 0.06,
+             qPrintable(QString("%1 s told, %2 s decoded").arg(p.duration).arg(decoded)));
+    QVERIFY2(qAbs(decoded - counted) < 0.1,
+             qPrintable(QString("%1 s decoded, %2 s counted").arg(decoded).arg(counted)));
+    QVERIFY2(qAbs(decoded - recorded) < 0.25,
+             qPrintable(QString("%1 s recorded in %2 s").arg(decoded).arg(recorded)));
+    const ToneContent tone = toneContent(path);
+    QVERIFY2(tone.rms > 0.05, qPrintable(QString("rms %1").arg(tone.rms)));
+    const QString shares = QString("440 Hz: %1, 880 Hz: %2").arg(tone.share440).arg(tone.share880);
+    QVERIFY2((tone.share440 > 0.2) == hears440, qPrintable(shares));
+    QVERIFY2((tone.share880 > 0.2) == hears880, qPrintable(shares));
+    QVERIFY2(tone.share440 + tone.share880 > 0.8, qPrintable(shares));
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(logText().contains(" stop record: success\n"));
     QCoreApplication::processEvents();
     QCOMPARE(failed.count(), 0);
 }
@@ -153,26 +165,27 @@ void tst_Recording::recordsTheChosenSource()
 void tst_Recording::logOfARecordingWithOnePause()
 {
     RecordAudioCore engine(nullptr);
-    engine.segmentDir = m_folder;
-    engine.audioSource = SystemSound;
-    QVERIFY(EngineSteps::start(engine));
-    QVERIFY(recordFor(m_folder + "0.mp3", 500));
+    const QString file = m_folder + RecordAudioCore::RecordingFileName;
+    QVERIFY(EngineSteps::start(engine, m_folder, SystemSound));
+    QVERIFY(recordFor(file, 500));
     QVERIFY(EngineSteps::pause(engine));
     QVERIFY(EngineSteps::resume(engine));
-    QVERIFY(recordFor(m_folder + "1.mp3", 500));
+    QTest::qWait(500);
     QVERIFY(EngineSteps::stop(engine, m_folder + "07_08_09.mp3"));
     QCOMPARE(engine.writtenPath(), m_folder + "07_08_09.mp3");
 
-    const QString base =
-        "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af ebur128=framelog=info -ab 128k";
-    const QString join = "ffmpeg.exe -f concat -safe 0 -i \"" + m_appDir->path() +
-                         "/merge.txt\"  -c copy \"" + m_folder + "07_08_09.mp3\" -y";
+    // One capture and one encoder for the whole recording, both named at its start.
+    const QString capture =
+        "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af ebur128=framelog=info "
+        "-f s16le -ar 48000 -ac 2 -";
+    const QString encoder = "ffmpeg.exe -y -probesize 32 -analyzeduration 0 -f s16le -ar 48000 -ac 2 -i - "
+                            "-ab 128k -flush_packets 1 \"" +
+                            file + "\"";
     const QStringList expected = {
-        "start record: " + base + " \"" + m_folder + "0.mp3\"",
+        "start record: " + capture + " | " + encoder,
         "pause record: success",
-        "resume record: " + base + " \"" + m_folder + "1.mp3\"",
+        "resume record: \"" + file + "\"",
         "stop record: success",
-        "concat success:" + join,
     };
 
     // Every engine step is one line with a timestamp; between two steps come
@@ -194,11 +207,9 @@ void tst_Recording::logOfARecordingWithOnePause()
     }
     QCOMPARE(steps, expected);
     QCOMPARE(outputLinesBefore.at(0), 0);
-    for (int i = 1; i < outputLinesBefore.size(); ++i) {
-        if (i == 2)
-            continue; // nothing runs between the pause and the resume
-        QVERIFY2(outputLinesBefore.at(i) >= 2, qPrintable(expected.at(i)));
-    }
+    // The capture's own lines come in the log before the end of the recording.
+    QVERIFY2(outputLinesBefore.at(3) + outputLinesBefore.at(2) + outputLinesBefore.at(1) >= 2,
+             qPrintable(logText()));
     QVERIFY(logText().endsWith(expected.last() + "\n"));
 }
 
@@ -213,11 +224,10 @@ void tst_Recording::captureThatCannotRecordIsReported_data()
     // listing shows no microphone: no capture is started without an input,
     // the listing has said why (command empty).
     QTest::newRow("microphone never found: no input") << 1 << false << "";
-    QTest::newRow("microphone found before, now gone")
-        << 1 << true << "ffmpeg.exe -y" + mic + " -af ebur128=framelog=info -ab 128k";
+    const QString pcm = " -af ebur128=framelog=info -f s16le -ar 48000 -ac 2 -";
+    QTest::newRow("microphone found before, now gone") << 1 << true << "ffmpeg.exe -y" + mic + pcm;
     QTest::newRow("system sound unavailable")
-        << 0 << false
-        << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af ebur128=framelog=info -ab 128k";
+        << 0 << false << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\"" + pcm;
 }
 
 void tst_Recording::captureThatCannotRecordIsReported()
@@ -228,14 +238,12 @@ void tst_Recording::captureThatCannotRecordIsReported()
 
     RecordAudioCore engine(nullptr);
     QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
-    engine.segmentDir = m_folder;
-    engine.audioSource = source;
     if (micFoundBefore)
         QVERIFY(EngineSteps::listDevices(engine));
 
     const QByteArray server = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:" + m_saveDir->path().toUtf8() + "/no-such-server");
-    engine.startRecord();
+    engine.startRecord(m_folder, 128, source);
     QCOMPARE(failed.count(), 0); // never inside startRecord itself
     const bool reported = failed.wait(20000);
     if (server.isNull())
@@ -250,9 +258,10 @@ void tst_Recording::captureThatCannotRecordIsReported()
     if (command.isEmpty())
         QVERIFY(!logText().contains(" start record: "));
     else
-        QVERIFY(logText().contains(" start record: " + command + " \"" + m_folder + "0.mp3\"\n"));
-    QVERIFY(!QFile::exists(m_folder + "0.mp3"));
+        QVERIFY(logText().contains(" start record: " + command + " | "));
     QVERIFY(EngineSteps::stop(engine, m_folder + "18_00_00.mp3"));
+    QCOMPARE(engine.lastOutcome(), SegmentJoiner::NothingRecorded);
+    QVERIFY(!QFile::exists(m_folder + RecordAudioCore::RecordingFileName));
     QVERIFY(engine.writtenPath().isEmpty());
 }
 
@@ -260,9 +269,7 @@ void tst_Recording::killLeavesTheSegmentWithoutFailure()
 {
     RecordAudioCore engine(nullptr);
     QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
-    engine.segmentDir = m_folder;
-    engine.audioSource = SystemSound;
-    QVERIFY(EngineSteps::start(engine));
+    QVERIFY(EngineSteps::start(engine, m_folder, SystemSound));
     QVERIFY(recordFor(m_folder + "0.mp3", 300));
     engine.killProcess();
     QCOMPARE(engine.isCapturing(), false);
@@ -276,9 +283,7 @@ void tst_Recording::unpluggedMicrophoneEndsTheRecording()
     auto restore = qScopeGuard([] { restoreUsbMicrophone(); });
     RecordAudioCore engine(nullptr);
     QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
-    engine.segmentDir = m_folder;
-    engine.audioSource = Microphone;
-    QVERIFY(EngineSteps::start(engine));
+    QVERIFY(EngineSteps::start(engine, m_folder, Microphone));
     QVERIFY(recordFor(m_folder + "0.mp3", 1500));
 
     // Unplugged: the sound server would carry on with the speakers' monitor.
@@ -287,7 +292,6 @@ void tst_Recording::unpluggedMicrophoneEndsTheRecording()
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("录音设备已断开（麦克风可能已被拔出）。"));
     QVERIFY(!engine.isCapturing());
-    QVERIFY(engine.hasRecordedAudio());
     QVERIFY2(logText().contains("audio device disconnected: Microphone (USB Audio)"), qPrintable(logText()));
 
     // What the program does next: the recording is finished from what was recorded.
@@ -314,8 +318,12 @@ void tst_Recording::meterLeavesTheAudioAsItWas()
     QFETCH(int, source);
     // The capture command as composed, and the same without its measuring
     // filters, each run by the program's ffmpeg.exe for three seconds.
-    const QStringList metered =
-        RecordAudioCore::composeCaptureArguments(source, "\"Microphone (USB Audio)\"", 128).mid(1);
+    // Its PCM output (the last seven words) is replaced by a file of the same format.
+    const QStringList composed =
+        RecordAudioCore::composeCaptureArguments(source, "\"Microphone (USB Audio)\"");
+    QCOMPARE(composed.mid(composed.size() - 7),
+             QStringList({"-f", "s16le", "-ar", "48000", "-ac", "2", "-"}));
+    const QStringList metered = composed.mid(1, composed.size() - 8);
     QStringList plain = metered;
     const int filter = plain.indexOf(QRegularExpression("-af|-filter_complex"));
     QVERIFY(filter > 0);
@@ -328,7 +336,7 @@ void tst_Recording::meterLeavesTheAudioAsItWas()
     QList<Probe> probes;
     QList<ToneContent> tones;
     for (const QStringList &arguments : {metered, plain}) {
-        const QString out = m_folder + QString::number(probes.size()) + ".mp3";
+        const QString out = m_folder + QString::number(probes.size()) + ".wav";
         int rc = -1;
         run("ffmpeg.exe", QStringList{"-nostdin"} + arguments + QStringList{"-t", "3", out}, &rc);
         QCOMPARE(rc, 0);
@@ -384,9 +392,7 @@ void tst_Recording::microphoneOfAnyName()
     QVERIFY(EngineSteps::listDevices(engine));
     QCOMPARE(engine.micDeviceName(), '"' + name + '"');
 
-    engine.segmentDir = m_folder;
-    engine.audioSource = Microphone;
-    QVERIFY(EngineSteps::start(engine));
+    QVERIFY(EngineSteps::start(engine, m_folder, Microphone));
     QVERIFY(recordFor(m_folder + "0.mp3", 1500));
     QVERIFY(EngineSteps::stop(engine, m_folder + "20_00_00.mp3"));
     QCoreApplication::processEvents();
@@ -396,7 +402,7 @@ void tst_Recording::microphoneOfAnyName()
     const QString shares = QString("440 Hz: %1, 880 Hz: %2").arg(tone.share440).arg(tone.share880);
     QVERIFY2(tone.rms > 0.05 && tone.share880 > 0.8 && tone.share440 < 0.05, qPrintable(shares));
     QVERIFY(logText().contains(" start record: ffmpeg.exe -y -f dshow -i audio=\"" + name +
-                               "\" -af ebur128=framelog=info -ab 128k"));
+                               "\" -af ebur128=framelog=info -f s16le"));
     // Nothing of the name was ever run.
     QVERIFY(!QFile::exists("/tmp/pwned"));
 }
@@ -409,21 +415,21 @@ void tst_Recording::blockedEventLoopLosesNothing()
     // same source whose output goes nowhere: what the sound server itself
     // drops (PipeWire does, on a busy machine) is missing from both.
     RecordAudioCore engine(nullptr);
-    engine.segmentDir = m_folder;
-    engine.audioSource = SystemSound;
     QProcess reference;
     reference.setProcessChannelMode(QProcess::MergedChannels);
     reference.setStandardOutputFile(QProcess::nullDevice());
     const QString referenceFile = m_folder + "reference.mp3";
     QVERIFY(EngineSteps::untilRunning(engine, [&] {
-        engine.startRecord();
+        engine.startRecord(m_folder, 128, SystemSound);
         reference.start(
             QStringLiteral(QUELLIN_PROGRAM_DIR "/ffmpeg.exe"),
             {"-y", "-f", "dshow", "-i", "audio=virtual-audio-capturer", "-ab", "128k", referenceFile});
     }));
     QVERIFY(reference.waitForStarted(10000));
     QThread::sleep(60);
-    reference.write("q");
+    // Asked to end as the program ends its tools (the stand-in passes the
+    // request on to the real ffmpeg, which finishes its file).
+    reference.terminate();
     QVERIFY(EngineSteps::stop(engine, m_folder + "out.mp3"));
     // (It may have ended while the stop ran: its end is then already seen.)
     QVERIFY(reference.state() == QProcess::NotRunning || reference.waitForFinished(30000));
@@ -436,21 +442,113 @@ void tst_Recording::blockedEventLoopLosesNothing()
     QVERIFY(toneContent(engine.writtenPath()).share440 > 0.8);
 }
 
+void tst_Recording::tenPausesLeaveNoGapOrClick()
+{
+    // The speakers' 440 Hz tone, paused ten times: the runs follow each
+    // other in the file without silence between them, and every cut fades,
+    // so that no sample near a cut jumps further than the tone itself moves.
+    // Only the cuts are looked at: the tone's player may itself skip on a
+    // busy machine, anywhere in the file.
+    RecordAudioCore engine(nullptr);
+    QVERIFY(EngineSteps::start(engine, m_folder, SystemSound));
+    QVERIFY(recordFor(m_folder + RecordAudioCore::RecordingFileName, 400));
+    std::vector<qint64> cutsMs;
+    for (int pause = 0; pause < 10; ++pause) {
+        QVERIFY(EngineSteps::pause(engine));
+        cutsMs.push_back(engine.recordedMs());
+        QTest::qWait(200);
+        QVERIFY(EngineSteps::resume(engine));
+        QTest::qWait(400);
+    }
+    QVERIFY(EngineSteps::stop(engine, m_folder + "21_00_00.mp3"));
+    QCOMPARE(engine.lastOutcome(), SegmentJoiner::Written);
+
+    const int rate = 48000;
+    const std::vector<double> samples = decoded(engine.writtenPath(), rate);
+    QVERIFY2(qAbs(samples.size() * 1000.0 / rate - engine.recordedMs()) < 60,
+             qPrintable(QString("%1 samples, %2 ms passed on").arg(samples.size()).arg(engine.recordedMs())));
+    // The start and the end of the file hold the encoder's own ramps.
+    const size_t edge = rate / 20;
+    QVERIFY(samples.size() > 4 * edge);
+    double peak = 0;
+    for (size_t i = edge; i < samples.size() - edge; ++i)
+        peak = qMax(peak, qAbs(samples[i]));
+    QVERIFY(peak > 0.1);
+    // A 440 Hz tone moves at most peak * 2 pi 440 / 48000 (0.058 peak) from one
+    // sample to the next; a cut without fade jumps up to twice the peak. The
+    // file's sample of a cut is known to the millisecond: 20 ms either side.
+    const size_t around = rate / 50;
+    for (const qint64 cutMs : cutsMs) {
+        const size_t cut = size_t(cutMs * rate / 1000);
+        QVERIFY(cut > around && cut + around < samples.size());
+        double largestStep = 0;
+        size_t quietRun = 0;
+        size_t longestQuiet = 0;
+        for (size_t i = cut - around; i < cut + around; ++i) {
+            largestStep = qMax(largestStep, qAbs(samples[i] - samples[i - 1]) / peak);
+            quietRun = qAbs(samples[i]) < 0.05 * peak ? quietRun + 1 : 0;
+            longestQuiet = qMax(longestQuiet, quietRun);
+        }
+        const QString where = QString("at the cut of %1 ms: ").arg(cutMs);
+        QVERIFY2(largestStep < 0.15,
+                 qPrintable(where + QString("a step of %1 of the peak").arg(largestStep)));
+        // A fade out and in is near silence for well under a millisecond; an
+        // encoder's delay and padding would be 24 ms of it.
+        QVERIFY2(longestQuiet < size_t(rate / 1000 * 3),
+                 qPrintable(where + QString("%1 quiet samples").arg(longestQuiet)));
+    }
+}
+
+void tst_Recording::soundWhilePausedIsLeftOut()
+{
+    // While paused, a 1500 Hz tone plays on the speakers beside the 440 Hz
+    // one; it ends before the resume. None of it is in the file.
+    RecordAudioCore engine(nullptr);
+    QVERIFY(EngineSteps::start(engine, m_folder, SystemSound));
+    QVERIFY(recordFor(m_folder + RecordAudioCore::RecordingFileName, 1000));
+    QVERIFY(EngineSteps::pause(engine));
+    QProcess player;
+    player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    player.start("ffmpeg", {"-nostdin", "-v", "error", "-re", "-f", "lavfi", "-i",
+                            "sine=frequency=1500:sample_rate=48000", "-ac", "2", "-f", "pulse", "-device",
+                            "speakers", "paused-tone"});
+    QVERIFY(player.waitForStarted(10000));
+    QTest::qWait(1500);
+    player.kill();
+    QVERIFY(player.waitForFinished(10000));
+    QTest::qWait(500);
+    QVERIFY(EngineSteps::resume(engine));
+    QTest::qWait(1000);
+    QVERIFY(EngineSteps::stop(engine, m_folder + "22_00_00.mp3"));
+    QCOMPARE(engine.lastOutcome(), SegmentJoiner::Written);
+
+    const std::vector<double> samples = decoded(engine.writtenPath(), 8000);
+    double energy = 0;
+    double p1500 = 0;
+    double p440 = 0;
+    const size_t block = 800;
+    for (size_t start = 0; start + block <= samples.size(); start += block) {
+        const std::vector<double> part(samples.begin() + long(start), samples.begin() + long(start + block));
+        p1500 += tonePower(part, 1500, 8000) * 2 / block;
+        p440 += tonePower(part, 440, 8000) * 2 / block;
+        for (double x : part)
+            energy += x * x;
+    }
+    const QString shares = QString("440 Hz: %1, 1500 Hz: %2").arg(p440 / energy).arg(p1500 / energy);
+    QVERIFY2(p440 / energy > 0.8, qPrintable(shares));
+    QVERIFY2(p1500 / energy < 0.005, qPrintable(shares));
+    QVERIFY2(samples.size() / 8000.0 > 1.7, qPrintable(QString::number(samples.size() / 8000.0)));
+}
+
 void tst_Recording::defaultInputChangeKeepsTheMicrophone()
 {
     // Another input made the default in mid-take: the sound server moves the
-    // capture's stream, the take keeps its microphone and goes on.
-    // PipeWire's server may show the moved stream on no source for a moment,
-    // which the stand-in's watch still takes for a lost device (one run in
-    // three here): a known fault of that server's path, not yet mended.
-    if (qgetenv("QUELLIN_SOUND_SERVER") == "pipewire")
-        QSKIP("PipeWire: a moved stream seen on no source still ends the take");
+    // capture's stream, the take keeps its microphone and goes on. (PipeWire's
+    // server shows the moved stream on no source for a moment.)
     auto restore = qScopeGuard([] { pactl({"set-default-source", "usbmic"}); });
     RecordAudioCore engine(nullptr);
     QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
-    engine.segmentDir = m_folder;
-    engine.audioSource = Microphone;
-    QVERIFY(EngineSteps::start(engine));
+    QVERIFY(EngineSteps::start(engine, m_folder, Microphone));
     QVERIFY(recordFor(m_folder + "0.mp3", 1500));
     int rc = -1;
     pactl({"set-default-source", "speakers.monitor"}, &rc);

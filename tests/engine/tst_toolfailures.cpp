@@ -23,7 +23,7 @@ private slots:
 
     void hangingListingIsGivenUp();
     void toolThatCannotStart();
-    void captureIgnoringTheEndIsKilledBeforeTheJoin();
+    void captureIgnoringTheEndIsNotWaitedFor();
 
 private:
     QString logText() const { return QString::fromUtf8(readFile(m_appDir->path() + "/log.txt")); }
@@ -74,74 +74,59 @@ void tst_ToolFailures::toolThatCannotStart()
     PathGuard path(m_toolDir->path());
     RecordAudioCore engine(nullptr);
     QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
-    engine.segmentDir = m_saveDir->path() + "/";
-    engine.audioSource = SystemSound;
-
-    engine.startRecord();
+    const QString folder = m_saveDir->path() + "/";
+    engine.startRecord(folder, 128, SystemSound);
     QCOMPARE(failed.count(), 0); // never inside startRecord itself
     QVERIFY(failed.wait(10000));
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("找不到录音程序 ffmpeg.exe，请重新安装本软件。"));
-    QVERIFY(!QFile::exists(engine.segmentDir + "0.mp3"));
+    QVERIFY(!QFile::exists(folder + "0.mp3"));
 
-    QVERIFY(EngineSteps::stop(engine, engine.segmentDir + "12_00_00.mp3"));
+    QVERIFY(EngineSteps::stop(engine, folder + "12_00_00.mp3"));
     QVERIFY(engine.writtenPath().isEmpty());
     const QString log = logText();
     QVERIFY2(log.contains(" stop record: fail\n"), qPrintable(log));
     QCOMPARE(engine.lastOutcome(), SegmentJoiner::NothingRecorded);
     QVERIFY(log.contains(" nothing recorded: no segment holds audio\n"));
-    QVERIFY(QDir(engine.segmentDir).isEmpty());
+    QVERIFY(QDir(folder).isEmpty());
     QCoreApplication::processEvents();
     QCOMPARE(failed.count(), 1);
 }
 
-void tst_ToolFailures::captureIgnoringTheEndIsKilledBeforeTheJoin()
+void tst_ToolFailures::captureIgnoringTheEndIsNotWaitedFor()
 {
-    // A capture that ignores "q" and the terminate request: it puts a ready
-    // MP3 at the output path and sleeps. Joins go to the real ffmpeg.
+    // A capture that ignores "q" and the terminate request, sending a tone
+    // as PCM; the encoder is the real ffmpeg.
     const QString dir = m_toolDir->path();
-    QVERIFY(makeTone(dir + "/tone_0.mp3", 300, 0.8));
-    QVERIFY(makeTone(dir + "/tone_1.mp3", 600, 0.6));
     QVERIFY(writeToolScript(dir, "case \"$*\" in\n"
                                  "*-list_devices*) exit 1 ;;\n"
-                                 "*'-f concat'*) exec /usr/bin/ffmpeg \"$@\" ;;\n"
+                                 "*'-i -'*) exec /usr/bin/ffmpeg \"$@\" ;;\n"
                                  "esac\n"
-                                 "for a; do last=$a; done\n"
-                                 "echo 'Press [q] to stop, [?] for help' >&2\n"
                                  "echo $$ >> '" +
                                      dir.toUtf8() +
                                      "/pids'\n"
-                                     "cp '" +
-                                     dir.toUtf8() +
-                                     "'/tone_\"$(basename \"$last\")\" \"$last\"\n"
                                      "trap '' TERM\n"
-                                     "exec sleep 600\n"));
+                                     "exec /usr/bin/ffmpeg -nostdin -v error -re -f lavfi -i sine=frequency=440:"
+                                     "sample_rate=48000 -ac 2 -f s16le -\n"));
     PathGuard path(dir);
 
     RecordAudioCore engine(nullptr);
     QSignalSpy failed(&engine, &RecordAudioCore::captureFailed);
-    engine.setWaitLimitMs(500);
-    engine.segmentDir = m_saveDir->path() + "/";
-    engine.audioSource = SystemSound;
-    const QStringList expected = packetHashes(dir + "/tone_0.mp3") + packetHashes(dir + "/tone_1.mp3");
-
-    QVERIFY(EngineSteps::start(engine));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(engine.segmentDir + "0.mp3"), 10000);
+    const QString folder = m_saveDir->path() + "/";
+    QVERIFY(EngineSteps::start(engine, folder, SystemSound));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder + "0.mp3").size() > 0, 10000);
     QVERIFY(EngineSteps::pause(engine));
     QVERIFY(EngineSteps::resume(engine));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(engine.segmentDir + "1.mp3"), 10000);
-    QVERIFY(EngineSteps::stop(engine, engine.segmentDir + "13_00_00.mp3"));
+    QVERIFY(EngineSteps::stop(engine, folder + "13_00_00.mp3", 10000));
 
-    QCOMPARE(engine.writtenPath(), engine.segmentDir + "13_00_00.mp3");
-    QCOMPARE(packetHashes(engine.writtenPath()), expected);
+    QCOMPARE(engine.lastOutcome(), SegmentJoiner::Written);
+    QCOMPARE(engine.writtenPath(), folder + "13_00_00.mp3");
+    QVERIFY(toneContent(engine.writtenPath()).share440 > 0.8);
     const QString log = logText();
-    QVERIFY2(log.contains(" pause record: fail\n") && log.contains(" stop record: fail\n") &&
-                 log.contains(" concat success:"),
-             qPrintable(log));
+    QVERIFY2(log.contains(" stop record: success\n"), qPrintable(log));
     const QList<QByteArray> pids = readFile(dir + "/pids").trimmed().split('\n');
-    QCOMPARE(pids.size(), 2);
-    for (const QByteArray &pid : pids)
-        QVERIFY2(!processAlive(pid.toLongLong()), pid.constData());
+    QCOMPARE(pids.size(), 1);
+    QTRY_VERIFY2(!processAlive(pids.at(0).toLongLong()), pids.at(0).constData());
     QCoreApplication::processEvents();
     QCOMPARE(failed.count(), 0); // ends the engine asked for are no failures
 }

@@ -318,14 +318,21 @@ QList<double> RunningProgram::segmentSecondsOfLastRecording() const
 
 QList<double> RunningProgram::encodedSecondsOfLastRecording(int kbps) const
 {
+    // One encoder writes the whole recording, pauses or not; its summary,
+    // logged before "stop record: ", is the last "audio:NNkB" of the
+    // recording (a capture ended by a signal may print one of its own, in
+    // PCM, before it).
     static const QRegularExpression encoded(QStringLiteral("audio:(\\d+)kB"));
-    QList<double> seconds;
-    for (const QString &segment : segmentTextsOfLastRecording()) {
-        const QRegularExpressionMatch m = encoded.match(segment);
-        // A capture ended before it encoded anything prints no summary.
-        seconds << (m.hasMatch() ? m.captured(1).toDouble() * 1024 * 8 / (kbps * 1000.0) : 0.0);
-    }
-    return seconds;
+    const QString text = TestSupport::logText(m_applicationDir);
+    const int begin = text.lastIndexOf(QLatin1String("start record: "));
+    if (begin < 0)
+        return {};
+    const int stop = text.indexOf(QLatin1String("stop record: "), begin);
+    const QString recording = text.mid(begin, stop < 0 ? -1 : stop - begin);
+    double seconds = 0;
+    for (auto it = encoded.globalMatch(recording); it.hasNext();)
+        seconds = it.next().captured(1).toDouble() * 1024 * 8 / (kbps * 1000.0);
+    return {seconds};
 }
 
 bool RunningProgram::waitForCapturedSeconds(double seconds, int waitMs) const

@@ -75,10 +75,10 @@ public:
     // The audio recorded by each segment of the log's last recording, as
     // ffmpeg's last progress line of that segment reports it.
     QList<double> segmentSecondsOfLastRecording() const;
-    // The audio each ended segment of the log's last recording holds, from
-    // the size of the encoded audio ffmpeg reports when it ends ("audio:NkB")
-    // at the given bit rate. Unlike the progress time, which follows the
-    // sound server's clock, this counts what was written.
+    // The audio the log's last recording holds, from the size of the encoded
+    // audio its encoder reports when it ends ("audio:NkB") at the given bit
+    // rate: one value, the whole recording. Unlike the progress time, which
+    // follows the sound server's clock, this counts what was written.
     QList<double> encodedSecondsOfLastRecording(int kbps = 128) const;
 
     QString catalogueText() const;

@@ -105,12 +105,14 @@ private slots:
         QVERIFY(program->start());
         QString failed = RecordingSteps::play(*program, {"F7", "wait 1 1 2"});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        // The capture and the encoder.
         const QList<qint64> captures = program->captureProcesses();
-        QCOMPARE(captures.size(), 1);
+        QCOMPARE(captures.size(), 2);
 
         program->killHard();
-        // The capture ends with the program, not whenever someone notices.
-        QTRY_VERIFY_WITH_TIMEOUT(!EngineTest::processAlive(captures.first()), 1000);
+        // Both end with the program, not whenever someone notices.
+        for (qint64 capture : captures)
+            QTRY_VERIFY_WITH_TIMEOUT(!EngineTest::processAlive(capture), 1000);
 
         // It ended cleanly: the segment is a whole MP3 with the tone.
         QCOMPARE(segmentFiles(program->saveFolder()).size(), 1);
@@ -149,7 +151,9 @@ private slots:
         const QString failed = RecordingSteps::play(
             *program, {"F7", "wait 1 1 1.5", "F8", "F7", "wait 1 2 1.5", "F8", "F7", "wait 1 3 2"});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        const double recorded = RecordingSteps::sum(program->segmentSecondsOfLastRecording());
+        // One capture runs through the whole recording: its time counts the
+        // two short pauses too.
+        const double recorded = program->segmentSecondsOfLastRecording().last();
         const QString save = program->saveFolder();
         const QList<qint64> tools = RunningProgram::processesWriting(save);
         QCOMPARE(tools.size(), 1);
@@ -161,8 +165,9 @@ private slots:
         program->killHard();
         QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesWriting(save).isEmpty(), 5000);
 
+        // One file for the whole recording, pauses or not.
         const QStringList segments = segmentFiles(save);
-        QCOMPARE(segments.size(), 3);
+        QCOMPARE(segments.size(), 1);
         if (powerCut) {
             QFile last(segments.last());
             QVERIFY(last.size() > 1000);

@@ -66,30 +66,17 @@ private:
     }
 
 private slots:
-    void fullDisk_data()
-    {
-        QTest::addColumn<QString>("size");
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<bool>("segmentsComplete");
-        // 128 kbit/s: 16 kB a second. The second row's last segment runs
-        // until the disk is full, which ends the capture by itself (ffmpeg
-        // gives up on the failed write) or is stopped with F9.
-        QTest::newRow("the join does not fit")
-            << "150k" << QStringList{"F7", "wait 1 1 3", "F8", "F7", "wait 1 2 3", "F9"} << true;
-        QTest::newRow("the capture fills the disk")
-            << "100k" << QStringList{"F7", "wait 1 1 3", "F8", "F7"} << false;
-    }
-
     void fullDisk()
     {
-        QFETCH(QString, size);
-        QFETCH(QStringList, steps);
-        QFETCH(bool, segmentsComplete);
+        // 128 kbit/s: 16 kB a second; 100 kB hold about six seconds. The
+        // encoder writes the file as the recording goes: when the disk is
+        // full its write fails and the recording ends by itself, with what
+        // it wrote before kept under the recording's name.
         const QString dir = freshDir();
         QVERIFY(!dir.isEmpty());
         const QString home = dir + QStringLiteral("/home");
         // Declared before the program: unmounted after the program has ended.
-        TmpfsMount disk(home + QStringLiteral("/Documents/ZeltoAudioRecord"), size);
+        TmpfsMount disk(home + QStringLiteral("/Documents/ZeltoAudioRecord"), QStringLiteral("100k"));
         if (!disk.mounted())
             QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here (needs root): ") + disk.error()));
         RunningProgram program(dir + QStringLiteral("/bin"));
@@ -100,11 +87,10 @@ private slots:
         // records only once the user goes on.
         const QPoint fromCorner = confirmFromCorner();
         QVERIFY(!fromCorner.isNull());
-        program.press(steps.takeFirst());
+        program.press(QStringLiteral("F7"));
         QTRY_COMPARE_WITH_TIMEOUT(program.visibleWindows().size(), 2, 10000);
         QTest::qWait(300);
-        program.screenshot(
-            QStringLiteral("little-room-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'));
+        program.screenshot(QStringLiteral("little-room.png"));
         QVERIFY(program.logLines().filter(QStringLiteral("start record: ")).isEmpty());
         QString prompt;
         for (const QString &window : program.visibleWindows()) {
@@ -115,52 +101,33 @@ private slots:
         XDisplay::click(area.topLeft() + QPoint(area.width() - 1, area.height() - 1) - fromCorner);
         QVERIFY(program.waitForLog(QStringLiteral("start record: ")));
 
-        const QString failed = RecordingSteps::play(program, steps);
+        // A pause on the way changes nothing: the one file goes on.
+        QString failed = RecordingSteps::play(program, {"wait 1 1 2", "F8", "F7"});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        if (!segmentsComplete) {
-            QVERIFY(program.waitForLog(QStringLiteral("resume record: ")));
-            QVERIFY(QTest::qWaitFor(
-                [&] {
-                    return TestSupport::logText(program.applicationDir())
-                               .contains(QLatin1String("No space left on device")) ||
-                           program.segmentSecondsOfLastRecording().value(1) > 6;
-                },
-                30000));
-            QTest::qWait(1000);
-            if (program.logLines().filter(QStringLiteral("capture failed: ")).isEmpty())
-                program.press(QStringLiteral("F9"));
-        }
+        QVERIFY(program.waitForLog(QStringLiteral("capture failed: "), 1, 60000));
         QVERIFY(program.waitForLog(QStringLiteral("stop record: ")));
-        QVERIFY(program.waitForLog(QStringLiteral("segments kept: ")));
-        // The user is told; the notice names the folder of the segments.
+        // The user is told why.
         QTRY_VERIFY_WITH_TIMEOUT(program.visibleWindows().size() >= 2, 10000);
         QTest::qWait(500);
-        program.screenshot(QStringLiteral("full-disk-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'));
+        program.screenshot(QStringLiteral("full-disk.png"));
 
         const QString log = TestSupport::logText(program.applicationDir());
         QVERIFY(log.contains(QLatin1String("No space left on device")));
-        QVERIFY(log.contains(QLatin1String("concat fail")));
-        QVERIFY(!log.contains(QLatin1String("concat success")));
-        // The partial join output is gone, no entry was made, every segment is kept.
-        QCOMPARE(finishedFiles(program.saveFolder()), QStringList());
-        QVERIFY(!program.catalogueText().contains(QLatin1String("fileName")));
-        const QStringList segments = segmentFiles(program.saveFolder());
-        QCOMPARE(segments.size(), 2);
-        double kept = 0;
-        for (const QString &segment : segments) {
-            const EngineTest::Probe probe = EngineTest::probe(segment);
-            QCOMPARE(probe.codecName, QStringLiteral("mp3"));
-            QVERIFY2(EngineTest::toneContent(segment).share440 > 0.8, qPrintable(segment));
-            kept += probe.duration;
-        }
-        const QList<double> recorded = program.encodedSecondsOfLastRecording();
-        if (segmentsComplete)
-            QVERIFY2(
-                qAbs(kept - RecordingSteps::sum(recorded)) < 0.15,
-                qPrintable(
-                    QStringLiteral("kept %1 s, recorded %2 s").arg(kept).arg(RecordingSteps::sum(recorded))));
-        else
-            QVERIFY2(kept > recorded.value(0) - 0.15, qPrintable(QString::number(kept)));
+        QVERIFY2(log.contains(QStringLiteral("capture failed: 磁盘空间不足")), qPrintable(log.right(2000)));
+        QVERIFY(!log.contains(QLatin1String("concat")));
+        // What was written is kept as the recording, listed, and its header
+        // tells its length.
+        QTRY_COMPARE_WITH_TIMEOUT(finishedFiles(program.saveFolder()).size(), 1, 30000);
+        const QString file = finishedFiles(program.saveFolder()).first();
+        QTRY_VERIFY_WITH_TIMEOUT(program.catalogueText().contains(QFileInfo(file).fileName()), 30000);
+        const EngineTest::Probe probe = EngineTest::probe(file);
+        QCOMPARE(probe.codecName, QStringLiteral("mp3"));
+        QVERIFY2(probe.duration > 3, qPrintable(QString::number(probe.duration)));
+        QVERIFY(EngineTest::toneContent(file).share440 > 0.8);
+        const double decoded = EngineTest::decodedSeconds(file);
+        QVERIFY2(qAbs(probe.duration - decoded) < 0.1,
+                 qPrintable(QStringLiteral("header %1 s, decoded %2 s").arg(probe.duration).arg(decoded)));
+        QCOMPARE(recordingFolders(program.saveFolder()), QStringList());
 
         QVERIFY(program.sendCloseRequest());
         QVERIFY(program.waitForExit(30000));
@@ -192,7 +159,7 @@ private slots:
         const QString failed =
             RecordingSteps::play(program, {"F7", "wait 1 1 2", "F8", "F7", "wait 1 2 2", "F9"});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        QVERIFY(program.waitForLog(QStringLiteral("concat success")));
+        QVERIFY(program.waitForLog(QStringLiteral("stop record: success")));
         QTRY_COMPARE_WITH_TIMEOUT(finishedFiles(program.saveFolder()).size(), 1, 30000);
         const QString file = finishedFiles(program.saveFolder()).first();
         QCOMPARE(segmentFiles(program.saveFolder()), QStringList());
@@ -201,7 +168,7 @@ private slots:
         QVERIFY(EngineTest::toneContent(file).share440 > 0.8);
 
         // The program's own files went to the data folder, which the log names once.
-        for (const char *name : {"merge.txt", "log.txt", "Brevane.json"}) {
+        for (const char *name : {"log.txt", "Brevane.json"}) {
             QVERIFY2(QFileInfo::exists(dataDir + QLatin1Char('/') + QLatin1String(name)), name);
             QVERIFY2(!QFileInfo::exists(bin + QLatin1Char('/') + QLatin1String(name)) ||
                          QLatin1String(name) == QLatin1String("Brevane.json"),

@@ -9,6 +9,7 @@
 #include "RecordAudioCore.h"
 #include "RecordingCatalogue.h"
 #include "RecordingSession.h"
+#include "RecoveryChecks.h"
 #include "TestSupport.h"
 #include "TmpfsMount.h"
 
@@ -296,18 +297,23 @@ private slots:
 
     void hungCaptureIsNamedAtStop()
     {
-        // A capture that ignores "q" and the terminate request; it may have
-        // written a few seconds of audio before it stopped answering.
+        // An encoder that ignores the end of its input and the terminate
+        // request; it may have written a few seconds of audio before it
+        // stopped answering. The capture sends a tone as it plays.
         QFETCH(bool, wroteAudio);
         QTemporaryDir toolDir;
-        const QByteArray dir = toolDir.path().toUtf8();
-        QVERIFY(EngineTest::makeTone(toolDir.path() + QStringLiteral("/tone.mp3"), 440, 2.0));
-        QVERIFY(EngineTest::writeToolScript(toolDir.path(),
-                                            "case \"$*\" in *-list_devices*) exit 1 ;; esac\n"
-                                            "for a; do last=$a; done\n"
-                                            "echo 'Press [q] to stop, [?] for help' >&2\n" +
-                                                (wroteAudio ? "cp '" + dir + "/tone.mp3' \"$last\"\n" : "") +
-                                                "trap '' TERM INT\nexec sleep 600\n"));
+        QVERIFY(EngineTest::writeToolScript(
+            toolDir.path(),
+            QByteArray("dir=$(dirname \"$0\")\n"
+                       "case \"$*\" in *-list_devices*) exit 1 ;; *'-i -'*) ;; *)\n"
+                       "  exec /usr/bin/ffmpeg -nostdin -v error -re -f lavfi -i "
+                       "sine=frequency=440:sample_rate=48000 -ac 2 -f s16le - ;; esac\n"
+                       "for a; do last=$a; done\n") +
+                (wroteAudio
+                     ? "head -c 384000 | /usr/bin/ffmpeg -nostdin -v error -y -f s16le -ar 48000 -ac 2 "
+                       "-i - -ab 128k \"$last\"\ntouch \"$dir/written\"\n"
+                     : "") +
+                "trap '' TERM INT\nexec sleep 600\n"));
         EngineTest::PathGuard path(toolDir.path());
         Brevane w;
         w.show();
@@ -316,7 +322,7 @@ private slots:
         engine->setWaitLimitMs(1500);
         w.slot_startRecordSound();
         if (wroteAudio)
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(segmentFolder(w) + QStringLiteral("0.mp3")), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(toolDir.path() + QStringLiteral("/written")), 15000);
         else
             QTest::qWait(500);
         w.slot_EndRecordSound();
@@ -443,11 +449,14 @@ private slots:
 
     void stopBeforeAnyAudio()
     {
-        // A capture that runs but has not written a frame when it is ended
-        // (a source that gives nothing yet).
+        // A capture that runs but never sends a frame (a source that gives
+        // nothing); the encoder is the real one. F7 then F9 at once: the stop
+        // waits for the first sound as long as a start may take, then the
+        // capture is named as not answering, and nothing is kept.
         QTemporaryDir toolDir;
         QVERIFY(EngineTest::writeToolScript(toolDir.path(),
-                                            "case \"$*\" in *-list_devices*) exit 1 ;; esac\n"
+                                            "case \"$*\" in *-list_devices*) exit 1 ;;\n"
+                                            "*'-i -'*) exec /usr/bin/ffmpeg \"$@\" ;; esac\n"
                                             "echo 'Press [q] to stop, [?] for help' >&2\n"
                                             "trap 'exit 0' TERM\nwhile :; do sleep 0.05; done\n"));
         EngineTest::PathGuard path(toolDir.path());
@@ -456,16 +465,19 @@ private slots:
         const QString folder = newSaveFolder(w);
         const QByteArray catalogueBefore =
             EngineTest::readFile(appDir.filePath(QStringLiteral("Brevane.json")));
+        w.findChild<RecordAudioCore *>(QStringLiteral("engine"))->setWaitLimitMs(1500);
         w.slot_startRecordSound();
         w.slot_EndRecordSound();
         QTRY_VERIFY2_WITH_TIMEOUT(
-            noticeText("labelTipText1") == QStringLiteral("没有录到声音"),
+            noticeText("labelTipText2").startsWith(QStringLiteral("录音程序没有响应，已被强制结束。")),
             qPrintable(noticeText("labelTipText2") + QLatin1Char('\n') + TestSupport::logText(appDir.path())),
             10000);
+        QCOMPARE(w.recorder()->state(), Idle);
         QVERIFY(QTest::qWaitForWindowExposed(visibleNotice()));
         TestSupport::saveScreenshot(visibleNotice(), TestSupport::shotsDir(QStringLiteral("recovery")),
                                     QStringLiteral("nothing-recorded-inprocess"));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        QCOMPARE(RecoveryChecks::recordingFolders(folder), QStringList());
         QCOMPARE(EngineTest::readFile(appDir.filePath(QStringLiteral("Brevane.json"))), catalogueBefore);
     }
 };

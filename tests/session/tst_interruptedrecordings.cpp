@@ -310,9 +310,11 @@ private slots:
         QVERIFY(ended.wait(30000));
         session.resume();
         QVERIFY(running.wait(30000));
+        // A pause makes no new file: the one file goes on.
+        const qint64 framesAtResume = Mp3Frames::count(folder + "0.mp3");
         QVERIFY(RecordingFolder::readNote(folder, &note));
-        QCOMPARE(note.segments, (QStringList{"0.mp3", "1.mp3"}));
-        QTRY_VERIFY_WITH_TIMEOUT(Mp3Frames::count(folder + "1.mp3") > 10, 30000);
+        QCOMPARE(note.segments, QStringList{"0.mp3"});
+        QTRY_VERIFY_WITH_TIMEOUT(Mp3Frames::count(folder + "0.mp3") > framesAtResume + 10, 30000);
         session.stop();
         QVERIFY(finished.wait(30000));
 

@@ -19,18 +19,18 @@ using namespace EngineTest;
 
 namespace {
 
-// The scripted tool. A listing names one microphone; a capture behaves as
-// the files in its folder say:
-//   start-delay  seconds to wait before saying that it captures
+// The scripted tool. A listing names one microphone; the encoder (its
+// input is "-") is the real ffmpeg unless encoder-deaf (it writes its file,
+// then ignores every request to end) or encoder-fails (it takes a second of
+// sound, then says the disk is full). A capture behaves as the files in its
+// folder say:
+//   start-delay  seconds to wait before it sends any sound
 //   fail         it cannot open its device and ends with an error
-//   silent       it never says that it captures
-//   deaf         it ignores "q" and the terminate request
-//   levels_<segment>  lines "FILTER LOUDNESS": the measurements it prints,
-//                after saying that it captures, as ffmpeg's ebur128 filter
+//   silent       it never sends any sound
+//   levels_<n>   lines "FILTER LOUDNESS": the measurements it prints, once
+//                the file appears (n = 0, 1, …), as ffmpeg's ebur128 filter
 //                number FILTER of the command would
-// Otherwise it says that it captures, copies tone_<segment>.mp3 to its
-// output and runs until asked to end. A join hangs when join-hangs exists,
-// and is the real ffmpeg otherwise.
+// Otherwise it sends a 300 Hz tone as PCM, in real time, until it is ended.
 const char *const ToolScript = R"SH(dir=$(dirname "$0")
 case "$*" in
 *-list_devices*)
@@ -38,31 +38,40 @@ case "$*" in
   echo '[dshow @ 0]  "Mic A"' >&2
   echo '[dshow @ 0]     Alternative name "@device_cm_{1}\wave_{2}"' >&2
   exit 1 ;;
-*'-f concat'*)
-  if [ -e "$dir/join-hangs" ]; then trap '' TERM INT; exec sleep 600; fi
+*'-i -'*)
+  if [ -e "$dir/encoder-fails" ]; then
+    head -c 192000 | /usr/bin/ffmpeg -nostdin "$@" 2>/dev/null
+    echo 'Error writing trailer: No space left on device' >&2
+    exit 1
+  fi
+  if [ -e "$dir/encoder-deaf" ]; then
+    /usr/bin/ffmpeg "$@"
+    trap '' TERM INT
+    exec sleep 600
+  fi
   exec /usr/bin/ffmpeg "$@" ;;
 esac
-for a; do last=$a; done
 if [ -e "$dir/fail" ]; then
   echo "[dshow @ 0] Could not find audio only device with name [x] among source devices of type audio." >&2
   exit 1
 fi
-[ -e "$dir/deaf" ] && trap '' TERM INT
 [ -e "$dir/silent" ] && exec sleep 600
 [ -e "$dir/start-delay" ] && sleep "$(cat "$dir/start-delay")"
-cp "$dir/tone_$(basename "$last")" "$last"
+/usr/bin/ffmpeg -nostdin -v error -re -f lavfi -i sine=frequency=300:sample_rate=48000 -ac 2 -f s16le - &
 echo 'Press [q] to stop, [?] for help' >&2
-levels="$dir/levels_$(basename "$last")"
-if [ -e "$levels" ]; then
-  t=0
-  while read -r filter loudness; do
-    t=$((t + 1))
-    printf '[Parsed_ebur128_%s @ 0x5601] t: %s.%s  TARGET:-23 LUFS    M:%6s S:-120.7     I: -70.0 LUFS       LRA:   0.0 LU\n' "$filter" $((t / 10)) $((t % 10)) "$loudness" >&2
-  done < "$levels"
-fi
-[ -e "$dir/deaf" ] && exec sleep 600
-trap 'exit 0' TERM INT
-while :; do sleep 0.05; done
+n=0
+t=0
+while :; do
+  levels="$dir/levels_$n"
+  if [ -e "$levels" ]; then
+    while read -r filter loudness; do
+      t=$((t + 1))
+      printf '[Parsed_ebur128_%s @ 0x5601] t: %s.%s  TARGET:-23 LUFS    M:%6s S:-120.7     I: -70.0 LUFS       LRA:   0.0 LU\n' "$filter" $((t / 10)) $((t % 10)) "$loudness" >&2
+    done < "$levels"
+    n=$((n + 1))
+  fi
+  sleep 0.05
+done
 )SH";
 } // namespace
 
@@ -84,6 +93,9 @@ private:
     {
         QVERIFY(writeFile(m_toolDir->path() + QLatin1Char('/') + QLatin1String(file), content));
     }
+
+    // The sound passed into the file so far, as the engine counted it.
+    qint64 recordedMs() const { return m_session->engine()->recordedMs(); }
 
     // Waits until the session has carried out the last request.
     bool settle()
@@ -122,11 +134,6 @@ private slots:
         QVERIFY(m_appDir->isValid() && m_toolDir->isValid() && m_saveDir->isValid());
         Platform::setApplicationDirForTesting(m_appDir->path());
         QVERIFY(writeToolScript(m_toolDir->path(), ToolScript));
-        static const int frequencies[] = {300, 500, 700};
-        for (int i = 0; i < 3; ++i) {
-            QVERIFY(makeTone(m_toolDir->path() + QStringLiteral("/tone_%1.mp3").arg(i), frequencies[i],
-                             0.5 + 0.25 * i));
-        }
         m_path.reset(new PathGuard(m_toolDir->path()));
         m_steadyMs = 1000;
         Clock::setSteadySource([this] { return m_steadyMs; });
@@ -174,64 +181,59 @@ private slots:
         const QString path = finished.at(0).at(1).toString();
         QCOMPARE(path, m_folder + QStringLiteral("08_30_15.mp3"));
         QCOMPARE(savedFiles(), QStringList{QStringLiteral("08_30_15.mp3")});
-        QCOMPARE(packetHashes(path), packetHashes(m_toolDir->path() + "/tone_0.mp3") +
-                                         packetHashes(m_toolDir->path() + "/tone_1.mp3"));
+        // One file at the chosen bit rate, its length the sound passed into it.
+        QCOMPARE(probe(path).bitRate, qint64(256000));
+        QVERIFY2(qAbs(decodedSeconds(path) * 1000 - finished.at(0).at(3).toLongLong()) < 60,
+                 qPrintable(QString::number(decodedSeconds(path))));
         QCOMPARE(m_catalogue->entries().size(), 1);
         QCOMPARE(m_catalogue->entries().first().fileName, QStringLiteral("08_30_15.mp3"));
-        QCOMPARE(m_session->engine()->bitRate, 256);
     }
 
-    // The running count leaves paused time out: it is the audio of the
-    // segments that have ended (the first endedSegments of the tones the
-    // scripted tool copies, 0.5 s, 0.75 s and 1 s) and the clock's count of
-    // the running capture. The length reported and stored at the end is the
-    // audio of the written file, whatever the clock said.
+    // The running count leaves paused time out: it is the sound passed into
+    // the file up to the last pause (the engine counts its samples) and the
+    // clock's count of the running capture. The length reported and stored
+    // at the end is the audio of the written file, whatever the clock said.
     void lengthCountsRunningCaptureOnly_data()
     {
         QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<int>("endedSegments");
         QTest::addColumn<qint64>("runningMs");
-        QTest::addColumn<QStringList>("tones");
-        QTest::newRow("no pause") << QStringList{"start", "+12400"} << 0 << qint64(12400)
-                                  << QStringList{"tone_0"};
+        QTest::newRow("no pause") << QStringList{"start", "+12400"} << qint64(12400);
         QTest::newRow("paused time left out")
-            << QStringList{"start", "+4900", "pause", "+60000", "resume", "+5100"} << 1 << qint64(5100)
-            << QStringList{"tone_0", "tone_1"};
+            << QStringList{"start", "+4900", "pause", "+60000", "resume", "+5100"} << qint64(5100);
         QTest::newRow("parts of seconds add up over many pauses")
-            << QStringList{"start", "+700",   "pause", "resume", "+700",
-                           "pause", "resume", "+700",  "pause",  "+9000"}
-            << 3 << qint64(0) << QStringList{"tone_0", "tone_1", "tone_2"};
-        QTest::newRow("stopped while paused")
-            << QStringList{"start", "+3000", "pause", "+5000"} << 1 << qint64(0) << QStringList{"tone_0"};
+            << QStringList{"start", "+700", "pause", "resume", "+700", "pause", "resume", "+700", "pause", "+9000"}
+            << qint64(0);
+        QTest::newRow("stopped while paused") << QStringList{"start", "+3000", "pause", "+5000"} << qint64(0);
     }
 
     void lengthCountsRunningCaptureOnly()
     {
         QFETCH(QStringList, steps);
-        QFETCH(int, endedSegments);
         QFETCH(qint64, runningMs);
-        QFETCH(QStringList, tones);
         QSignalSpy finished(m_session.data(), &RecordingSession::finished);
-        play(steps);
-        double endedSeconds = 0;
-        for (int i = 0; i < endedSegments; ++i)
-            endedSeconds +=
-                probe(m_toolDir->path() + QLatin1Char('/') + tones.at(i) + QStringLiteral(".mp3")).duration;
-        const qint64 counted = m_session->elapsedMs();
-        QVERIFY2(qAbs(counted - runningMs - endedSeconds * 1000) < 150, qPrintable(QString::number(counted)));
+        // Some real sound in each run, whatever the test clock says.
+        QStringList withSound;
+        for (const QString &step : steps) {
+            withSound << step;
+            if (step == "start" || step == "resume")
+                withSound << "sound";
+        }
+        for (const QString &step : withSound) {
+            if (step == "sound")
+                QTest::qWait(300);
+            else
+                play({step});
+        }
+        QCOMPARE(m_session->elapsedMs(), recordedMs() + runningMs);
         play({"stop"});
         QCOMPARE(finished.count(), 1);
         const QString path = finished.at(0).at(1).toString();
-        double toneSeconds = 0;
-        for (const QString &tone : tones)
-            toneSeconds +=
-                probe(m_toolDir->path() + QLatin1Char('/') + tone + QStringLiteral(".mp3")).duration;
-        // Decoded, the file is a little shorter than its frames (the
-        // encoder's delay and padding are left out), never by much.
-        const double decoded = probe(path).duration;
-        QVERIFY2(qAbs(decoded - toneSeconds) < 0.15, qPrintable(QString::number(decoded)));
+        // The header tells the length of the sound it holds.
+        const double decoded = decodedSeconds(path);
+        QVERIFY2(qAbs(probe(path).duration - decoded) < 0.06, qPrintable(QString::number(decoded)));
         const qint64 lengthMs = finished.at(0).at(3).toLongLong();
-        QVERIFY2(qAbs(lengthMs / 1000.0 - decoded) < 0.15, qPrintable(QString::number(lengthMs)));
+        QVERIFY2(qAbs(lengthMs / 1000.0 - decoded) < 0.06, qPrintable(QString::number(lengthMs)));
+        QVERIFY2(qAbs(recordedMs() / 1000.0 - decoded) < 0.06, qPrintable(QString::number(recordedMs())));
         QCOMPARE(m_catalogue->entries().size(), 1);
         QCOMPARE(m_catalogue->entries().first().audioLength, RecordingSession::elapsedText(lengthMs));
     }
@@ -291,6 +293,7 @@ private slots:
         QFETCH(QStringList, logLines);
 
         QList<int> measurementsBy; // all measurements made up to the end of each segment
+        QList<QByteArray> levelFiles; // the capture prints each once sound goes into the file
         for (int segment = 0; segment < segments.size(); ++segment) {
             QByteArray lines;
             for (const QString &run : segments.at(segment).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -300,7 +303,7 @@ private slots:
                 for (int i = 0; i < count; ++i)
                     lines += (filter + QLatin1Char(' ') + loudness + QLatin1Char('\n')).toUtf8();
             }
-            behave(qPrintable(QStringLiteral("levels_%1.mp3").arg(segment)), lines);
+            levelFiles << lines;
             measurementsBy << (measurementsBy.isEmpty() ? 0 : measurementsBy.last()) + lines.count('\n');
         }
 
@@ -311,6 +314,10 @@ private slots:
         for (int segment = 0; segment < segments.size(); ++segment) {
             if (segment > 0)
                 play({"pause", "resume"});
+            // Whole or not at all: the capture reads the file once it is there.
+            behave("levels.part", levelFiles.at(segment));
+            QVERIFY(QFile::rename(m_toolDir->path() + "/levels.part",
+                                  m_toolDir->path() + QStringLiteral("/levels_%1").arg(segment)));
             QTRY_COMPARE_WITH_TIMEOUT(levels.count(), measurementsBy.at(segment), 30000);
         }
         QCOMPARE(m_session->silenceWarning(), warningBeforeStop);
@@ -383,9 +390,8 @@ private slots:
         m_session->pause();
         QCOMPARE(m_session->state(), Paused);
         QVERIFY(settle());
-        // Paused once the capture had run: one segment, ended.
+        // Paused once the capture had run.
         QCOMPARE(m_session->state(), Paused);
-        QCOMPARE(m_session->engine()->segmentIndex(), 1);
         QVERIFY(!m_session->engine()->isCapturing());
 
         // A resume while the next capture starts, then a pause: the pause
@@ -394,7 +400,7 @@ private slots:
         m_session->pause();
         QVERIFY(settle());
         QCOMPARE(m_session->state(), Paused);
-        QCOMPARE(m_session->engine()->segmentIndex(), 2);
+        QVERIFY(!m_session->engine()->isCapturing());
         play({"stop"});
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).value<RecordingSession::Outcome>(), RecordingSession::Saved);
@@ -448,6 +454,7 @@ private slots:
     {
         QSignalSpy finished(m_session.data(), &RecordingSession::finished);
         play({"start", "+3000"});
+        QTest::qWait(1000); // real sound into the file
         const QString moved = m_saveDir->path() + QStringLiteral("-moved");
         QVERIFY(QDir().rename(m_saveDir->path(), moved));
         auto back = qScopeGuard([&] { QDir().rename(moved, m_saveDir->path()); });
@@ -465,7 +472,7 @@ private slots:
         QVERIFY2(reason.contains(QDir::toNativeSeparators(moved + QLatin1Char('/') + folders.first())),
                  qPrintable(reason));
         const QString segment = moved + QLatin1Char('/') + folders.first() + QStringLiteral("/0.mp3");
-        QCOMPARE(packetHashes(segment), packetHashes(m_toolDir->path() + "/tone_0.mp3"));
+        QVERIFY2(decodedSeconds(segment) > 0.5, qPrintable(QString::number(decodedSeconds(segment))));
     }
 
     void failuresTellWhatHappened_data()
@@ -481,14 +488,13 @@ private slots:
         QTest::newRow("tool never says it captures")
             << QByteArray("silent") << QStringList{"start"} << int(RecordingSession::NotStarted)
             << "录音程序没有响应" << QStringList();
-        QTest::newRow("capture ignores the stop")
-            << QByteArray("deaf") << QStringList{"start", "+2000", "stop"}
+        QTest::newRow("encoder ignores the end of its input")
+            << QByteArray("encoder-deaf") << QStringList{"start", "+2000", "stop"}
             << int(RecordingSession::Interrupted) << "录音程序停止响应，已被强制结束。"
             << QStringList{"08_30_15.mp3"};
-        QTest::newRow("join hangs") << QByteArray("join-hangs")
-                                    << QStringList{"start", "+1000", "pause", "resume", "+1000", "stop"}
-                                    << int(RecordingSession::SaveFailed) << "合并程序没有正常结束"
-                                    << QStringList();
+        QTest::newRow("disk full under the encoder")
+            << QByteArray("encoder-fails") << QStringList{"start"} << int(RecordingSession::Interrupted)
+            << "磁盘空间不足。" << QStringList{"08_30_15.mp3"};
     }
 
     void failuresTellWhatHappened()
@@ -511,18 +517,6 @@ private slots:
         QCOMPARE(savedFiles(), files);
         // Only a file that is there is entered.
         QCOMPARE(m_catalogue->entries().size(), outcome == RecordingSession::Interrupted ? 1 : 0);
-        if (behaviour == "join-hangs") {
-            // Both segments stay in the recording's own folder, for the next start.
-            const QStringList folders =
-                QDir(m_folder).entryList({QStringLiteral(".quellin-*")}, QDir::Dirs | QDir::Hidden);
-            QCOMPARE(folders.size(), 1);
-            QCOMPARE(QDir(m_folder + folders.first()).entryList({QStringLiteral("*.mp3")}, QDir::Files),
-                     (QStringList{"0.mp3", "1.mp3"}));
-            // The join outlasted half a second: the saving was shown, then ended.
-            QCOMPARE(saving.count(), 2);
-            QCOMPARE(saving.at(0).at(0).toBool(), true);
-            QCOMPARE(saving.at(1).at(0).toBool(), false);
-        }
     }
 };
 

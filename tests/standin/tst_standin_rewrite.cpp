@@ -508,8 +508,17 @@ void TestStandinRewrite::sourceGuard_data()
     QTest::newRow("stream on no source, then linked to a source never named")
         << QStringList{"found usbmic 2", "stream 7 none", "stream 7 4"} << "Microphone (USB Audio)"
         << "";
-    QTest::newRow("stream leaves its source for none")
-        << mic + QStringList{"stream 7 none"} << "Microphone (USB Audio)"
+    // ...and shows a stream it moves on no source for a moment.
+    QTest::newRow("stream between two sources") << mic + QStringList{"stream 7 none"} << ""
+                                                << "";
+    QTest::newRow("stream between two sources, then on another one, sent back")
+        << mic + QStringList{"stream 7 none", "stream 7 0"} << ""
+        << "2";
+    QTest::newRow("stream on none, back on its own source")
+        << mic + QStringList{"stream 7 none", "stream 7 2"} << ""
+        << "";
+    QTest::newRow("stream on none as its source goes away")
+        << mic + QStringList{"stream 7 none", "removed 2"} << "Microphone (USB Audio)"
         << "";
 }
 

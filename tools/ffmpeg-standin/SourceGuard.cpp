@@ -75,10 +75,15 @@ std::optional<std::uint32_t> SourceGuard::streamOn(std::uint32_t stream, std::ui
     const Entry *started = entryOf(known->firstSource);
     const std::string device =
         started ? started->watched.device : (m_watched.empty() ? std::string() : m_watched.front().device);
+    if (source == kNoSource) {
+        // Between two sources: PipeWire's server shows a stream that it is
+        // moving on none for a moment. Only the source's own removal (told
+        // apart) means it is lost.
+        return std::nullopt;
+    }
     if (source != known->firstSource) {
-        // Moved: back to its own source while that one is there. A stream
-        // on no source at all has lost it.
-        if (source != kNoSource && started && !started->gone && !m_lostDevice)
+        // Moved: back to its own source while that one is there.
+        if (started && !started->gone && !m_lostDevice)
             return known->firstSource;
         lose(device);
         return std::nullopt;

@@ -39,7 +39,8 @@ public:
     // first appears, and after every change. A new stream may be reported on
     // kNoSource until the server has linked it to one (PipeWire's PulseAudio
     // server does so); its first source is the first real one. A stream that
-    // had a source and is then on none has left it.
+    // had a source and is then on none is being moved (that server shows a
+    // move so): it is judged by the source it comes to.
     // Returns the source the stream has to be moved back to, when it was
     // moved away from a watched source that is still there.
     std::optional<std::uint32_t> streamOn(std::uint32_t stream, std::uint32_t source);

@@ -6,6 +6,8 @@ static_assert(SourceGuard::kNoSource == PA_INVALID_INDEX, "the guard's no-source
 
 namespace {
 
+constexpr int MaxFailedMoves = 20;
+
 void forget(pa_operation *operation)
 {
     if (operation)
@@ -120,7 +122,7 @@ void SourceWatcher::onStream(pa_context *, const pa_source_output_info *info, in
         self->m_streams.push_back(info->index);
     const std::optional<std::uint32_t> back = self->m_guard.streamOn(info->index, info->source);
     if (back && !self->m_reported) {
-        self->m_moves.push_back({self, *back});
+        self->m_moves.push_back({self, info->index, *back});
         forget(pa_context_move_source_output_by_index(self->m_context, info->index, *back, onMovedBack,
                                                       &self->m_moves.back()));
     }
@@ -130,10 +132,21 @@ void SourceWatcher::onStream(pa_context *, const pa_source_output_info *info, in
 void SourceWatcher::onMovedBack(pa_context *, int success, void *userdata)
 {
     auto *request = static_cast<MoveRequest *>(userdata);
-    // The stream could not go back: its source is going away.
-    if (!success)
-        request->watcher->m_guard.sourceRemoved(request->source);
-    request->watcher->judge();
+    SourceWatcher *self = request->watcher;
+    if (!success) {
+        // The stream could not go back: its source may be going away, or the
+        // stream was between two sources. The server is asked whether the
+        // watched sources are still there, then where the stream is now
+        // (answers come in order): a stream still away is sent back again.
+        for (const auto &watched : self->m_guard.watched()) {
+            self->m_requests.push_back({self, watched.source});
+            forget(pa_context_get_source_info_by_name(self->m_context, watched.source.c_str(), onSource,
+                                                      &self->m_requests.back()));
+        }
+        if (++self->m_failedMoves <= MaxFailedMoves)
+            self->askStream(request->stream);
+    }
+    self->judge();
 }
 
 void SourceWatcher::judge()

@@ -58,8 +58,11 @@ private:
     struct MoveRequest
     {
         SourceWatcher *watcher;
+        std::uint32_t stream;
         std::uint32_t source;
     };
+    // Moves back that failed; past a few the stream is left where it is.
+    int m_failedMoves = 0;
 
     std::list<SourceRequest> m_requests; // stable addresses for the callbacks
     std::list<MoveRequest> m_moves;
