@@ -236,14 +236,14 @@ void SegmentJoiner::rename()
     const qint64 frames = m_segmentFrames.first();
     const QString target = firstFreeName(m_outputPath);
     if (!QFile::rename(segment, target)) {
-        writeLog(tr("rename fail: ") + target);
+        writeLog(QStringLiteral("rename fail: ") + target);
         fail(tr("无法重命名录音文件"));
         return;
     }
     // A rename within one folder moves no data, but a copy across devices
     // could fall short; the file must hold what the segment held.
     if (Mp3Frames::count(target) < frames) {
-        writeLog(tr("rename fail: ") + target);
+        writeLog(QStringLiteral("rename fail: ") + target);
         if (!QFileInfo::exists(segment))
             QFile::rename(target, segment);
         fail(tr("重命名后的文件不完整"));

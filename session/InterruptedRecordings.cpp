@@ -560,7 +560,8 @@ void InterruptedRecordings::keepForUser(const QString &cause)
     const QString folder = job.path.chopped(1);
     const QString stamp = job.start.isValid() ? job.start.toString(QStringLiteral("yyyy-MM-dd hh_mm_ss"))
                                               : QFileInfo(folder).fileName();
-    const QString base = job.home + tr("未完成的录音 %1").arg(stamp);
+    // A file name: the same in every language of the interface.
+    const QString base = job.home + QString::fromUtf8("未完成的录音 %1").arg(stamp);
     QString visible = base;
     for (int n = 1; QFileInfo::exists(visible) || QFileInfo(visible).isSymLink(); ++n)
         visible = base + QStringLiteral("(%1)").arg(n);
