@@ -61,7 +61,7 @@ echo "application id: $id"
 check "desktop-file-validate accepts the menu entry" desktop-file-validate "$desktop"
 # The entry names the program in English and in Chinese.
 for key in Name 'Name[zh_CN]' Comment 'Comment[zh_CN]'; do
-  check "the menu entry has $key" grep -q "^$key=." "$desktop"
+  check "the menu entry has $key" awk -F= -v key="$key" '$1 == key && $2 != "" { found = 1 } END { exit !found }' "$desktop"
 done
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 check "the menu entry starts the launcher on the PATH ($exec_line)" test "${exec_line%% *}" = quellin
