@@ -231,7 +231,7 @@ void RecordAudioCore::onListingEnded(bool answered)
 {
     const QString text = QString::fromUtf8(m_listing->takeOutput());
     pickMicrophone(answered ? text : QString(), m_micDeviceName);
-    m_listingFailure = ToolCommand::soundServerMissing(text) ? ToolCommand::failureReason(text) : QString();
+    m_listingFailure = ToolCommand::soundServerMissing(text) ? ToolCommand::failure(text) : Wording();
     emit devicesListed();
     if (m_phase == Phase::Listing)
         beginFirstSegment();
@@ -454,7 +454,7 @@ void RecordAudioCore::onCaptureLimit()
         flushProcessOutput();
         releaseCaptureProcess();
         m_phase = Phase::Idle;
-        reportCaptureFailure(tr("录音程序没有响应，已被强制结束。"));
+        reportCaptureFailure(Wording("RecordAudioCore", QT_TR_NOOP("录音程序没有响应，已被强制结束。")));
         return;
     }
     if (m_phase == Phase::Ending) {
@@ -486,7 +486,8 @@ void RecordAudioCore::onCaptureError(QProcess::ProcessError error)
     m_phase = Phase::Idle;
     writeLog(logTimestamp() + QStringLiteral("cannot start ffmpeg.exe: ") + m_captureProcess->errorString());
     m_outputPoll->stop();
-    reportCaptureFailure(tr("找不到录音程序 ffmpeg.exe，请重新安装本软件。"));
+    reportCaptureFailure(
+        Wording("RecordAudioCore", QT_TR_NOOP("找不到录音程序 ffmpeg.exe，请重新安装本软件。")));
 }
 
 void RecordAudioCore::onCaptureFinished(int exitCode, QProcess::ExitStatus exitStatus)
@@ -504,16 +505,20 @@ void RecordAudioCore::onCaptureFinished(int exitCode, QProcess::ExitStatus exitS
         return;
     m_captureExpected = false;
     m_phase = Phase::Idle;
-    QString reason = ToolCommand::failureReason(m_captureOutputTail);
+    Wording reason = ToolCommand::failure(m_captureOutputTail);
     if (reason.isEmpty())
-        reason = exitStatus == QProcess::CrashExit ? tr("录音程序意外终止。")
-                                                   : tr("录音程序意外退出（退出码 %1）。").arg(exitCode);
+        reason =
+            exitStatus == QProcess::CrashExit
+                ? Wording("RecordAudioCore", QT_TR_NOOP("录音程序意外终止。"))
+                : Wording("RecordAudioCore", QT_TR_NOOP("录音程序意外退出（退出码 %1）。")).arg(exitCode);
     reportCaptureFailure(reason);
 }
 
-void RecordAudioCore::reportCaptureFailure(const QString &reason)
+void RecordAudioCore::reportCaptureFailure(const Wording &wording)
 {
-    writeLog(logTimestamp() + QStringLiteral("capture failed: ") + reason);
+    // The log is the same in every language of the interface.
+    writeLog(logTimestamp() + QStringLiteral("capture failed: ") + wording.logged());
+    const QString reason = wording.shown();
     // Always delivered through the event loop, never inside the caller's
     // startRecord or resumeRecord.
     QMetaObject::invokeMethod(

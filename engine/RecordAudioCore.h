@@ -3,6 +3,7 @@
 #include "AudioSource.h"
 #include "CaptureOutputReader.h"
 #include "SegmentJoiner.h"
+#include "Wording.h"
 
 #include <QFile>
 #include <QList>
@@ -163,11 +164,11 @@ private:
     void releaseCaptureProcess();
     void onCaptureError(QProcess::ProcessError error);
     void onCaptureFinished(int exitCode, QProcess::ExitStatus exitStatus);
-    void reportCaptureFailure(const QString &reason);
+    void reportCaptureFailure(const Wording &reason);
 
     QString m_micDeviceName;
     // Why the last listing found no device at all, when it said so.
-    QString m_listingFailure;
+    Wording m_listingFailure;
     int m_segmentIndex = 0;
     ChildProcess *m_captureProcess = nullptr;
     ToolRun *m_listing;

@@ -511,6 +511,14 @@ F7/F8/F9 work only in this program&apos;s windows.</translation>
         <source>录音 %1 没有完成：%2。录音片段保存在 %3，下次启动时会再完成它</source>
         <translation>Recording %1 was not finished: %2. Its segments are kept in %3; it is finished at the next start</translation>
     </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
 </context>
 <context>
     <name>NoticeQueue</name>
