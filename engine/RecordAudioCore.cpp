@@ -518,7 +518,7 @@ void RecordAudioCore::reportCaptureFailure(const Wording &wording)
 {
     // The log is the same in every language of the interface.
     writeLog(logTimestamp() + QStringLiteral("capture failed: ") + wording.logged());
-    const QString reason = wording.shown();
+    const QString &reason = wording.shown();
     // Always delivered through the event loop, never inside the caller's
     // startRecord or resumeRecord.
     QMetaObject::invokeMethod(
