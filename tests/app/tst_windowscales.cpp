@@ -51,6 +51,13 @@ private slots:
 private:
     // Every scale in each language.
     static void scales();
+    // The session's warning of silence on one of two sources, in the
+    // installed language.
+    static QString silenceWarning()
+    {
+        return QCoreApplication::translate("RecordingSession", "没有检测到声音，请检查声音来源") +
+               QCoreApplication::translate("RecordingSession", "（系统声音）");
+    }
     // Shows the window, saves its picture and checks its texts.
     // In English, no text may hold Chinese but the user's own names: those
     // of the elidable widgets, of the widgets and actions in ownNames, and
@@ -252,6 +259,10 @@ void TestWindowScales::floatingWindow()
     // While a recording is saved, the time gives way to a word.
     w->setTimeText(QCoreApplication::translate("Brevane", "正在保存…"));
     check(w.get(), QStringLiteral("float-saving"));
+    // A warning of silence, shortened to what the shape holds.
+    w->setTimeText(QStringLiteral("00:12:34"));
+    w->setSilenceWarning(silenceWarning());
+    check(w.get(), QStringLiteral("float-silent"));
 }
 
 void TestWindowScales::messageDialog()
