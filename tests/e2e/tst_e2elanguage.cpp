@@ -2,7 +2,8 @@
 // LC_MESSAGES, LANG, in that order: Chinese for a "zh" locale, English for
 // any other) unless the user chose one in the help menu, which the next
 // start uses. The program is started from outside with each environment;
-// its main window's title tells the language it came up in.
+// its main window's title tells the language it came up in, and so does the
+// title of the task dialog it opens on a real click.
 #include "AppInfo.h"
 #include "AppSettings.h"
 #include "Brevane.h"
@@ -11,6 +12,8 @@
 #include "Platform.h"
 #include "ProgramUnderTest.h"
 #include "QToolTipWidget.h"
+#include "ScreenLayout.h"
+#include "XDisplay.h"
 
 #include <QAction>
 #include <QLabel>
@@ -33,12 +36,24 @@ class TestE2eLanguage : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
     void followsTheSystemOrTheChoice_data();
     void followsTheSystemOrTheChoice();
     void menuChoiceTakesEffectAtTheNextStart_data();
     void menuChoiceTakesEffectAtTheNextStart();
+
+private:
+    QTemporaryDir m_scratch;
+    ScreenLayout m_layout;
 };
+
+void TestE2eLanguage::initTestCase()
+{
+    QVERIFY(m_scratch.isValid());
+    m_layout = ScreenLayout::measure(m_scratch.path());
+    QVERIFY(m_layout.isValid());
+}
 
 void TestE2eLanguage::cleanup()
 {
@@ -54,7 +69,8 @@ void TestE2eLanguage::followsTheSystemOrTheChoice_data()
     QTest::addColumn<QString>("title");
     const QString english = QLatin1String(kEnglishTitle);
     const QString chinese = QString::fromUtf8(kAppTitle);
-    // The fixture's own LANGUAGE and LC_ALL are taken away unless a row sets them.
+    // The LANGUAGE the tests give the program and the fixture's LC_ALL are
+    // taken away unless a row sets them.
     const Settings none = {QStringLiteral("LANGUAGE"), QStringLiteral("LC_ALL"),
                            QStringLiteral("LC_MESSAGES")};
     QTest::newRow("LANG English") << (none + Settings{"LANG=en_US.UTF-8"}) << QString() << english;
@@ -94,6 +110,12 @@ void TestE2eLanguage::followsTheSystemOrTheChoice()
     }
     QVERIFY(program.start());
     QVERIFY2(!program.waitForWindowNamed(title, 10000).isEmpty(), qPrintable(title));
+    const QString dialog =
+        title == QLatin1String(kEnglishTitle) ? QStringLiteral("Scheduled") : QString::fromUtf8("定时录制");
+    XDisplay::click(XDisplay::geometry(program.mainWindow()).topLeft() + m_layout.btnRecordByTime);
+    QVERIFY2(!program.waitForWindowNamed(dialog, 10000).isEmpty(), qPrintable(dialog));
+    XDisplay::click(XDisplay::geometry(program.mainWindow()).topLeft() + m_layout.btnClose);
+    QVERIFY(program.waitForExit());
 }
 
 void TestE2eLanguage::menuChoiceTakesEffectAtTheNextStart_data()
