@@ -29,7 +29,6 @@ public:
     // A short sentence a user can act on, for what the tool printed before it
     // ended on its own; empty when the output names no known cause.
     static Wording failure(const QString &output);
-    static QString failureReason(const QString &output) { return failure(output).shown(); }
     // Whether the tool said that it could not reach the sound server.
     static bool soundServerMissing(const QString &output);
 };
