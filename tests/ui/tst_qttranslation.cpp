@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QtTest>
 
@@ -28,6 +29,8 @@ private slots:
     void screenshotsOfQtsOwnWindows();
     void textsFollowTheLanguage_data();
     void textsFollowTheLanguage();
+    void languageOfTheEnvironment_data();
+    void languageOfTheEnvironment();
 };
 
 void TestQtTranslation::initTestCase()
@@ -158,6 +161,45 @@ void TestQtTranslation::textsFollowTheLanguage()
              language == InterfaceLanguage::English ? QStringLiteral("January") : QString::fromUtf8("一月"));
     // The texts of one language are not kept beside those of the other.
     QVERIFY(InterfaceLanguage::apply(InterfaceLanguage::Chinese, programFolder));
+}
+
+void TestQtTranslation::languageOfTheEnvironment_data()
+{
+    // "NAME=value" entries; the kept choice; the language expected.
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<int>("language");
+    const int zh = InterfaceLanguage::Chinese;
+    const int en = InterfaceLanguage::English;
+    QTest::newRow("nothing set") << QStringList() << QString() << en;
+    QTest::newRow("C") << QStringList{"LANG=C"} << QString() << en;
+    QTest::newRow("C.UTF-8") << QStringList{"LC_ALL=C.UTF-8"} << QString() << en;
+    QTest::newRow("zh alone") << QStringList{"LANG=zh"} << QString() << zh;
+    QTest::newRow("zh_CN with another charset") << QStringList{"LANG=zh_CN.GB18030"} << QString() << zh;
+    QTest::newRow("zh_HK") << QStringList{"LANG=zh_HK.UTF-8"} << QString() << zh;
+    QTest::newRow("a language beginning with zh is not Chinese")
+        << QStringList{"LANG=zha_CN"} << QString() << en;
+    QTest::newRow("empty LANGUAGE is not set")
+        << QStringList{"LANGUAGE=", "LANG=zh_CN.UTF-8"} << QString() << zh;
+    QTest::newRow("LANGUAGE's first entry")
+        << QStringList{"LANGUAGE=zh_CN:en_US", "LANG=en_US.UTF-8"} << QString() << zh;
+    QTest::newRow("LC_ALL before LC_MESSAGES")
+        << QStringList{"LC_ALL=en_GB.UTF-8", "LC_MESSAGES=zh_CN.UTF-8"} << QString() << en;
+    QTest::newRow("choice zh") << QStringList{"LANG=en_US.UTF-8"} << QStringLiteral("zh") << zh;
+    QTest::newRow("choice en") << QStringList{"LANG=zh_CN.UTF-8"} << QStringLiteral("en") << en;
+    QTest::newRow("an unknown choice follows the system")
+        << QStringList{"LANG=zh_CN.UTF-8"} << QStringLiteral("fr") << zh;
+}
+
+void TestQtTranslation::languageOfTheEnvironment()
+{
+    QFETCH(QStringList, variables);
+    QFETCH(QString, choice);
+    QFETCH(int, language);
+    QProcessEnvironment env;
+    for (const QString &variable : qAsConst(variables))
+        env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    QCOMPARE(int(InterfaceLanguage::chosen(choice, env)), language);
 }
 
 QTEST_MAIN(TestQtTranslation)
