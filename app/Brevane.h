@@ -70,6 +70,8 @@ private:
     void createInputs();
     void connectSignals();
     void buildHelpMenu();
+    // Keeps the language the user chose in the menu for the next start.
+    void chooseLanguage(const QString &choice);
 
     // F7/F8/F9 while another program is in front: the option of the help
     // menu, remembered across starts. A key another program holds is named
@@ -154,6 +156,7 @@ private:
     QShortcut *shortcutF8 = nullptr;
     GlobalHotkeys *systemWideKeys = nullptr;
     QAction *systemWideKeysAction = nullptr;
+    QMenu *languageMenu = nullptr;
 
     QSet<QWidget *> placedCompanions;
 };

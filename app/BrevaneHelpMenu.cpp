@@ -1,12 +1,17 @@
 // Help menu and web links; the pages behind the keys belong to the vendor library.
 #include "Brevane.h"
 
+#include "AppSettings.h"
+#include "InterfaceLanguage.h"
+#include "Recorder.h"
 #include "UiScale.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFont>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QProcessEnvironment>
 
 void Brevane::buildHelpMenu()
 {
@@ -36,6 +41,31 @@ void Brevane::buildHelpMenu()
     systemWideKeysAction->setToolTip(tr("在其他程序中也可以用 F7/F8/F9 控制录音"));
     helpMenu->addAction(systemWideKeysAction);
 
+    // The language of the texts is chosen at start: a new choice is kept and
+    // used from the next start on. Each language is named in itself.
+    languageMenu = helpMenu->addMenu(tr("界面语言"));
+    languageMenu->setObjectName(QStringLiteral("menuLanguage"));
+    auto *languages = new QActionGroup(languageMenu);
+    const struct
+    {
+        QString text;
+        const char *choice;
+        const char *name;
+    } choices[] = {{tr("跟随系统"), "", "actionLanguageSystem"},
+                   {QString::fromUtf8("中文"), "zh", "actionLanguageChinese"},
+                   {QStringLiteral("English"), "en", "actionLanguageEnglish"}};
+    const QString kept = m_recorder->settings().language();
+    for (const auto &entry : choices) {
+        auto *action = languageMenu->addAction(entry.text);
+        action->setObjectName(QLatin1String(entry.name));
+        action->setCheckable(true);
+        action->setActionGroup(languages);
+        const QString choice = QLatin1String(entry.choice);
+        action->setChecked(choice == kept ||
+                           (choice.isEmpty() && kept != QLatin1String("zh") && kept != QLatin1String("en")));
+        connect(action, &QAction::triggered, this, [this, choice] { chooseLanguage(choice); });
+    }
+
     // The main style sheet gives menu items a fixed width meant for four
     // characters; this menu's longest entry decides its own, measured in the
     // items' font with room for the check mark.
@@ -44,11 +74,29 @@ void Brevane::buildHelpMenu()
     itemFont.setPixelSize(qRound(14 * uiScale));
     const QFontMetrics metrics(itemFont);
     int widest = 0;
-    const QList<QAction *> entries = helpMenu->actions();
-    for (const QAction *entry : entries)
-        widest = qMax(widest, metrics.horizontalAdvance(entry->text()));
-    helpMenu->setStyleSheet(
-        QStringLiteral("QMenu::item { width: %1px; }").arg(qMax(130, widest + 2 * itemFont.pixelSize())));
+    for (const QMenu *menu : {helpMenu, languageMenu}) {
+        const QList<QAction *> entries = menu->actions();
+        for (const QAction *entry : entries)
+            widest = qMax(widest, metrics.horizontalAdvance(entry->text()));
+    }
+    const QString width =
+        QStringLiteral("QMenu::item { width: %1px; }").arg(qMax(130, widest + 2 * itemFont.pixelSize()));
+    helpMenu->setStyleSheet(width);
+    languageMenu->setStyleSheet(width);
+}
+
+void Brevane::chooseLanguage(const QString &choice)
+{
+    if (choice == m_recorder->settings().language())
+        return;
+    m_recorder->rememberLanguage(choice);
+    const InterfaceLanguage::Language next =
+        InterfaceLanguage::chosen(choice, QProcessEnvironment::systemEnvironment());
+    if (next == InterfaceLanguage::current())
+        return;
+    showNotice(tr("界面语言"), tr("程序下次启动时将使用 %1。")
+                                   .arg(next == InterfaceLanguage::English ? QStringLiteral("English")
+                                                                           : QString::fromUtf8("中文")));
 }
 
 void Brevane::slot_contactCustomer()

@@ -1,21 +1,26 @@
 #include "AppInfo.h"
+#include "AppSettings.h"
 #include "Brevane.h"
 #include "EngineLog.h"
 #include "Halvora.h"
+#include "InterfaceLanguage.h"
 #include "Platform.h"
-#include "QtTranslation.h"
 #include "SingleInstance.h"
 #include "UiScale.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QProcessEnvironment>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kAppVersion));
-    QtTranslation::install(&app);
+    // The language is chosen once, at start: a change in the menu takes
+    // effect at the next start.
+    InterfaceLanguage::apply(
+        InterfaceLanguage::chosen(AppSettings().language(), QProcessEnvironment::systemEnvironment()));
 
     // A second copy would record into the same segment files as the first.
     SingleInstance instance(QStringLiteral("quellin-recorder"));
@@ -38,7 +43,7 @@ int main(int argc, char *argv[])
     halvoraInit();
     computeUiScale();
     halvoraStartHttp(3);
-    halvoraSetAppTitle(QString::fromUtf8(kAppTitle));
+    halvoraSetAppTitle(QCoreApplication::translate("Brevane", kAppTitle));
 
     auto *window = new Brevane(nullptr);
     window->setWindowTitle(QCoreApplication::translate("Brevane", kAppTitle));

@@ -8,6 +8,7 @@ const char kSource[] = "recording/source";
 const char kQuality[] = "recording/quality";
 const char kFloating[] = "window/floating";
 const char kSystemWideKeys[] = "keys/systemWide";
+const char kLanguage[] = "window/language";
 } // namespace
 
 AppSettings::AppSettings()
@@ -66,6 +67,16 @@ bool AppSettings::systemWideKeys() const
 void AppSettings::setSystemWideKeys(bool on)
 {
     m_settings->setValue(QLatin1String(kSystemWideKeys), on);
+}
+
+QString AppSettings::language() const
+{
+    return m_settings->value(QLatin1String(kLanguage)).toString();
+}
+
+void AppSettings::setLanguage(const QString &language)
+{
+    m_settings->setValue(QLatin1String(kLanguage), language);
 }
 
 bool AppSettings::sync()

@@ -8,7 +8,8 @@ class QSettings;
 
 // The choices a user makes in the program that are kept across starts, per
 // user: the save folder, the sound source, the quality, whether the floating
-// window shows, and whether F7/F8/F9 work while another program is in front.
+// window shows, whether F7/F8/F9 work while another program is in front, and
+// the language of the program's texts.
 // Stored where the platform keeps a user's program settings (the registry on
 // Windows, ~/.config/Quellin/Quellin.conf here), the same for the program and
 // for anything else that opens them.
@@ -43,6 +44,11 @@ public:
     // Whether F7/F8/F9 act while another program has the keyboard; off by default.
     bool systemWideKeys() const;
     void setSystemWideKeys(bool on);
+
+    // The language of the program's texts: empty to follow the system (the
+    // default), "zh" for Chinese, "en" for English.
+    QString language() const;
+    void setLanguage(const QString &language);
 
     // Writes what was changed to the store now; returns false when it cannot
     // be written.

@@ -254,7 +254,7 @@ void RecordAudioCore::onListingEnded(bool answered)
 {
     const QString text = QString::fromUtf8(m_listing->takeOutput());
     pickMicrophone(answered ? text : QString(), m_micDeviceName);
-    m_listingFailure = ToolCommand::soundServerMissing(text) ? ToolCommand::failureReason(text) : QString();
+    m_listingFailure = ToolCommand::soundServerMissing(text) ? ToolCommand::failure(text) : Wording();
     emit devicesListed();
     if (m_phase == Phase::Listing)
         beginCapture();
@@ -360,7 +360,7 @@ void RecordAudioCore::onStartLimit()
     toRelay([relay] { relay->kill(); });
     m_toolsGone = true;
     m_phase = Phase::Failed;
-    reportCaptureFailure(tr("录音程序没有响应，已被强制结束。"));
+    reportCaptureFailure(Wording("RecordAudioCore", QT_TR_NOOP("录音程序没有响应，已被强制结束。")));
 }
 
 void RecordAudioCore::pauseRecord()
@@ -503,12 +503,14 @@ void RecordAudioCore::onRelayCaptureEnded(bool started, int exitCode, bool crash
     m_phase = Phase::Failed;
     if (!started) {
         writeLog(logTimestamp() + QStringLiteral("cannot start ffmpeg.exe"));
-        reportCaptureFailure(tr("找不到录音程序 ffmpeg.exe，请重新安装本软件。"));
+        reportCaptureFailure(
+            Wording("RecordAudioCore", QT_TR_NOOP("找不到录音程序 ffmpeg.exe，请重新安装本软件。")));
         return;
     }
-    QString reason = ToolCommand::failureReason(m_captureOutputTail);
+    Wording reason = ToolCommand::failure(m_captureOutputTail);
     if (reason.isEmpty())
-        reason = crashed ? tr("录音程序意外终止。") : tr("录音程序意外退出（退出码 %1）。").arg(exitCode);
+        reason = crashed ? Wording("RecordAudioCore", QT_TR_NOOP("录音程序意外终止。"))
+                         : Wording("RecordAudioCore", QT_TR_NOOP("录音程序意外退出（退出码 %1）。")).arg(exitCode);
     reportCaptureFailure(reason);
 }
 
@@ -539,19 +541,19 @@ void RecordAudioCore::onEncoderFailed(PcmRelay::EncoderFailure why)
         return;
     m_startLimit->stop();
     m_phase = Phase::Failed;
-    QString reason;
+    Wording reason;
     if (why == PcmRelay::EncoderNotStarted) {
         writeLog(logTimestamp() + QStringLiteral("cannot start ffmpeg.exe"));
-        reason = tr("找不到录音程序 ffmpeg.exe，请重新安装本软件。");
+        reason = Wording("RecordAudioCore", QT_TR_NOOP("找不到录音程序 ffmpeg.exe，请重新安装本软件。"));
     } else if (why == PcmRelay::EncoderStalled) {
         m_captureStoppedAnswering = true;
         writeLog(logTimestamp() +
                  QStringLiteral("encoder took no input for %1 ms, killed").arg(m_waitLimitMs));
-        reason = tr("录音程序没有响应，已被强制结束。");
+        reason = Wording("RecordAudioCore", QT_TR_NOOP("录音程序没有响应，已被强制结束。"));
     } else {
-        reason = ToolCommand::failureReason(QString::fromUtf8(encoderOutput));
+        reason = ToolCommand::failure(QString::fromUtf8(encoderOutput));
         if (reason.isEmpty())
-            reason = tr("录音程序意外退出。");
+            reason = Wording("RecordAudioCore", QT_TR_NOOP("录音程序意外退出。"));
     }
     reportCaptureFailure(reason);
 }
@@ -586,9 +588,11 @@ void RecordAudioCore::flushProcessOutput()
     m_captureOutputTail = (m_captureOutputTail + rest).right(OutputTailChars);
 }
 
-void RecordAudioCore::reportCaptureFailure(const QString &reason)
+void RecordAudioCore::reportCaptureFailure(const Wording &wording)
 {
-    writeLog(logTimestamp() + QStringLiteral("capture failed: ") + reason);
+    // The log is the same in every language of the interface.
+    writeLog(logTimestamp() + QStringLiteral("capture failed: ") + wording.logged());
+    const QString &reason = wording.shown();
     // Always delivered through the event loop, never inside the caller's request.
     QMetaObject::invokeMethod(
         this, [this, reason] { emit captureFailed(reason); }, Qt::QueuedConnection);

@@ -4,6 +4,7 @@
 #include "CaptureOutputReader.h"
 #include "PcmRelay.h"
 #include "SegmentJoiner.h"
+#include "Wording.h"
 
 #include <QFile>
 #include <QList>
@@ -172,11 +173,11 @@ private:
     void onJoinerFinished(SegmentJoiner::Outcome outcome);
     // Asks the relay (in its own thread) to run one of its slots.
     template <typename Call> void toRelay(Call call);
-    void reportCaptureFailure(const QString &reason);
+    void reportCaptureFailure(const Wording &reason);
 
     QString m_micDeviceName;
     // Why the last listing found no device at all, when it said so.
-    QString m_listingFailure;
+    Wording m_listingFailure;
     QString m_folder;
     int m_bitRate = 128;
     int m_audioSource = SystemSound;

@@ -12,6 +12,12 @@
 #include <QTimer>
 
 namespace {
+// A reason the user is given, with its words for the log.
+Wording said(const char *source)
+{
+    return Wording("SegmentJoiner", source);
+}
+
 const QString JoinTemplate = QStringLiteral("ffmpeg.exe -f concat -safe 0 -i %1  -c copy %2 -y");
 
 // Lines by which the tool says that a join lost audio although it may still
@@ -38,11 +44,6 @@ QString SegmentJoiner::writtenPath() const
     return m_writtenPath;
 }
 
-QString SegmentJoiner::failureReason() const
-{
-    return m_failureReason;
-}
-
 void SegmentJoiner::setWaitLimitMs(int ms)
 {
     m_waitLimitMs = ms;
@@ -60,7 +61,7 @@ void SegmentJoiner::finalise(const QStringList &segments, int segmentIndex, cons
     m_segments = segments;
     m_outputPath = outputPath;
     m_writtenPath.clear();
-    m_failureReason.clear();
+    m_failure = Wording();
     m_diskFull = false;
     if (segmentIndex < 0) {
         end(NotRun);
@@ -68,7 +69,7 @@ void SegmentJoiner::finalise(const QStringList &segments, int segmentIndex, cons
     }
     if (m_segments.isEmpty() || m_segments.first().isEmpty()) {
         writeLog(QStringLiteral("file list is empty;"));
-        m_failureReason = tr("没有可保存的录音片段");
+        m_failure = said(QT_TR_NOOP("没有可保存的录音片段"));
         end(Failed);
         return;
     }
@@ -76,7 +77,7 @@ void SegmentJoiner::finalise(const QStringList &segments, int segmentIndex, cons
     const bool dropped = dropSilentSegments();
     if (m_segments.isEmpty()) {
         writeLog(logTimestamp() + QStringLiteral("nothing recorded: no segment holds audio"));
-        m_failureReason = tr("录音时间太短，没有录到声音");
+        m_failure = said(QT_TR_NOOP("录音时间太短，没有录到声音"));
         end(NothingRecorded);
         return;
     }
@@ -156,7 +157,7 @@ void SegmentJoiner::join()
     if (!listWritten) {
         // Joining now would read a stale or partial list.
         writeLog(QStringLiteral("create merge.txt fail;"));
-        fail(tr("无法写入合并列表 merge.txt"));
+        fail(said(QT_TR_NOOP("无法写入合并列表 merge.txt")));
         return;
     }
 
@@ -177,14 +178,14 @@ void SegmentJoiner::onJoinEnded(bool ran)
     // command; the whole output (a line per file read) says nothing more.
     writeLog(ToolRun::lastLines(output));
 
-    QString lostReason;
+    Wording lostReason;
     if (!ran) {
-        lostReason = tr("合并程序没有正常结束");
+        lostReason = said(QT_TR_NOOP("合并程序没有正常结束"));
     } else {
         for (const char *mark : JoinErrorMarks) {
             if (output.contains(mark)) {
                 m_diskFull = output.contains("No space left on device");
-                lostReason = m_diskFull ? tr("磁盘空间不足") : tr("合并时出错");
+                lostReason = m_diskFull ? said(QT_TR_NOOP("磁盘空间不足")) : said(QT_TR_NOOP("合并时出错"));
                 break;
             }
         }
@@ -193,7 +194,7 @@ void SegmentJoiner::onJoinEnded(bool ran)
         // The join copies frames; allow one cut-off frame at the end of each segment.
         const qint64 joinedFrames = Mp3Frames::count(m_target);
         if (!QFileInfo::exists(m_target) || joinedFrames + m_segments.size() < m_expectedFrames) {
-            lostReason = tr("合并后的文件不完整");
+            lostReason = said(QT_TR_NOOP("合并后的文件不完整"));
             writeLog(logTimestamp() + QStringLiteral("concat check fail: %1 of %2 audio frames")
                                           .arg(joinedFrames)
                                           .arg(m_expectedFrames));
@@ -236,27 +237,27 @@ void SegmentJoiner::rename()
     const qint64 frames = m_segmentFrames.first();
     const QString target = firstFreeName(m_outputPath);
     if (!QFile::rename(segment, target)) {
-        writeLog(tr("rename fail: ") + target);
-        fail(tr("无法重命名录音文件"));
+        writeLog(QStringLiteral("rename fail: ") + target);
+        fail(said(QT_TR_NOOP("无法重命名录音文件")));
         return;
     }
     // A rename within one folder moves no data, but a copy across devices
     // could fall short; the file must hold what the segment held.
     if (Mp3Frames::count(target) < frames) {
-        writeLog(tr("rename fail: ") + target);
+        writeLog(QStringLiteral("rename fail: ") + target);
         if (!QFileInfo::exists(segment))
             QFile::rename(target, segment);
-        fail(tr("重命名后的文件不完整"));
+        fail(said(QT_TR_NOOP("重命名后的文件不完整")));
         return;
     }
     m_writtenPath = target;
     end(Written);
 }
 
-void SegmentJoiner::fail(const QString &reason)
+void SegmentJoiner::fail(const Wording &reason)
 {
     const QString folder = m_segments.isEmpty() ? QString() : folderOf(m_segments.first());
-    m_failureReason = folder.isEmpty() ? reason : tr("%1，录音片段保存在 %2").arg(reason, folder);
+    m_failure = folder.isEmpty() ? reason : said(QT_TR_NOOP("%1，录音片段保存在 %2")).arg(reason, folder);
     writeLog(logTimestamp() + QStringLiteral("segments kept: ") + m_segments.join(QStringLiteral(", ")));
     end(Failed);
 }

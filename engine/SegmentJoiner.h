@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Wording.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -55,7 +57,9 @@ public:
     // "(1)", "(2)", … when the requested name was taken. Empty when none.
     QString writtenPath() const;
     // A short sentence for the user about the last failure.
-    QString failureReason() const;
+    QString failureReason() const { return m_failure.shown(); }
+    // The same, with its words for the log.
+    const Wording &failure() const { return m_failure; }
     // Whether the last finalise failed because the disk was full.
     bool diskFull() const { return m_diskFull; }
 
@@ -84,7 +88,7 @@ private:
     // Returns whether any was taken out.
     bool dropSilentSegments();
     void onJoinEnded(bool ran);
-    void fail(const QString &reason);
+    void fail(const Wording &reason);
     void end(Outcome outcome);
 
     ToolRun *m_join;
@@ -101,7 +105,7 @@ private:
     qint64 m_expectedFrames = 0;
     Outcome m_outcome = NotRun;
     QString m_writtenPath;
-    QString m_failureReason;
+    Wording m_failure;
     bool m_diskFull = false;
     // Counts finalise() and abandon() calls: a report queued by an earlier run is dropped.
     quint64 m_run = 0;

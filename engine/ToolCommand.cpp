@@ -23,7 +23,7 @@ void ToolCommand::start(QProcess *process, QStringList words)
     process->start(program, words, QIODevice::ReadWrite);
 }
 
-QString ToolCommand::failureReason(const QString &output)
+Wording ToolCommand::failure(const QString &output)
 {
     struct Cause
     {
@@ -51,9 +51,9 @@ QString ToolCommand::failureReason(const QString &output)
     };
     for (const Cause &cause : causes) {
         if (output.contains(QLatin1String(cause.mark)))
-            return QCoreApplication::translate("ToolCommand", cause.reason);
+            return Wording("ToolCommand", cause.reason);
     }
-    return QString();
+    return Wording();
 }
 
 bool ToolCommand::soundServerMissing(const QString &output)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Wording.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,7 +28,7 @@ public:
 
     // A short sentence a user can act on, for what the tool printed before it
     // ended on its own; empty when the output names no known cause.
-    static QString failureReason(const QString &output);
+    static Wording failure(const QString &output);
     // Whether the tool said that it could not reach the sound server.
     static bool soundServerMissing(const QString &output);
 };

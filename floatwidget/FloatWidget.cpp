@@ -148,12 +148,21 @@ void FloatWidget::setSilenceWarning(const QString &text)
     // The shape has room for about a dozen characters, fewer than a warning
     // holds: a warning too long shows its first clause, with the source it
     // names in brackets when that fits too; the whole of it is the tool tip.
+    // Clauses end at "，" in Chinese and at ";" in English; the source is in
+    // "（…）" or " (…)".
     QStringList shorter;
-    const int clauseEnd = text.indexOf(QChar(0xFF0C)); // "，"
+    int clauseEnd = text.indexOf(QChar(0xFF0C)); // "，"
+    if (clauseEnd < 0)
+        clauseEnd = text.indexOf(QLatin1Char(';'));
     if (clauseEnd > 0) {
         const QString clause = text.left(clauseEnd);
-        const int sourceStart = text.lastIndexOf(QChar(0xFF08));     // "（"
-        if (sourceStart > clauseEnd && text.endsWith(QChar(0xFF09))) // "）"
+        int sourceStart = text.lastIndexOf(QChar(0xFF08)); // "（"
+        bool sourceEnds = text.endsWith(QChar(0xFF09));    // "）"
+        if (sourceStart < 0) {
+            sourceStart = text.lastIndexOf(QLatin1String(" ("));
+            sourceEnds = text.endsWith(QLatin1Char(')'));
+        }
+        if (sourceStart > clauseEnd && sourceEnds)
             shorter << clause + text.mid(sourceStart);
         shorter << clause;
     }

@@ -162,6 +162,12 @@ void Recorder::rememberFloatingWindow(bool shown)
     m_settings->sync();
 }
 
+void Recorder::rememberLanguage(const QString &language)
+{
+    m_settings->setLanguage(language);
+    m_settings->sync();
+}
+
 void Recorder::rememberSystemWideKeys(bool on)
 {
     m_settings->setSystemWideKeys(on);

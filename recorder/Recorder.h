@@ -73,6 +73,8 @@ public:
     void rememberQuality(int quality);
     void rememberFloatingWindow(bool shown);
     void rememberSystemWideKeys(bool on);
+    // "" to follow the system, "zh" or "en"; used from the next start on.
+    void rememberLanguage(const QString &language);
 
     // Recording requests; those that make no sense in the session's state
     // are ignored by the session.

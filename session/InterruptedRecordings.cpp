@@ -32,6 +32,12 @@ const QString ListName = QStringLiteral("merge.txt");
 // Less room than this where a tool wrote: the disk is taken to be full.
 const qint64 kFullDiskBytes = 256 * 1024;
 
+// A cause the user is told, with its words for the log.
+Wording said(const char *source)
+{
+    return Wording("InterruptedRecordings", source);
+}
+
 void log(const QString &text)
 {
     writeLog(logTimestamp() + QStringLiteral("recovery: ") + text);
@@ -79,7 +85,7 @@ struct InterruptedRecordings::Job
     QVector<bool> clean;    // whether each of used is read by the tool as it is
     QStringList usedWhole;  // used, and nothing in them but tag and frames
     QStringList empty;      // segments that hold nothing at all
-    QStringList causes;     // why segments stay
+    QList<Wording> causes;  // why segments stay
     QStringList copies;     // the tool's copies of used, in order
     QStringList scratch;    // files this recovery made in the folder
     QString copyTarget;
@@ -156,13 +162,13 @@ QString InterruptedRecordings::message() const
         QStringList names;
         for (const QString &path : m_recovered)
             names << QFileInfo(path).fileName();
-        lines << tr("已恢复中断的录音：") + names.join(QStringLiteral("、"));
+        lines << tr("已恢复中断的录音：") + names.join(tr("、"));
     }
     if (!m_kept.isEmpty()) {
         QStringList folders;
         for (const QString &path : m_kept)
             folders << Platform::toNativeSeparators(path);
-        lines << tr("无法恢复的录音片段保存在：") + folders.join(QStringLiteral("、")) +
+        lines << tr("无法恢复的录音片段保存在：") + folders.join(tr("、")) +
                      tr("（原因写在其中的“%1”里）").arg(QString::fromUtf8(CauseFileName));
     }
     // A notice the user can read: the first ones, and how many more the log tells.
@@ -334,14 +340,14 @@ void InterruptedRecordings::prepareJob()
         const Mp3Frames::Extent extent = Mp3Frames::extent(segment);
         if (!extent.readable()) {
             log(QStringLiteral("segment cannot be read (%1): %2").arg(extent.error, segment));
-            job.causes << tr("片段 %1 无法读取（%2）").arg(name, extent.error);
+            job.causes << said(QT_TR_NOOP("片段 %1 无法读取（%2）")).arg(name, extent.error);
             ++job.unreadable;
         } else if (extent.isEmpty()) {
             log(QStringLiteral("segment without audio: ") + segment);
             job.empty << segment;
         } else if (extent.frames == 0) {
             log(QStringLiteral("segment holds no MP3 audio: ") + segment);
-            job.causes << tr("片段 %1 中没有可用的 MP3 音频").arg(name);
+            job.causes << said(QT_TR_NOOP("片段 %1 中没有可用的 MP3 音频")).arg(name);
         } else {
             job.used << segment;
             job.frames << extent.frames;
@@ -354,7 +360,9 @@ void InterruptedRecordings::prepareJob()
                         .arg(extent.damagedBytes)
                         .arg(extent.frames)
                         .arg(segment));
-                job.causes << tr("片段 %1 有损坏的部分，其中完好的 %2 帧已恢复").arg(name).arg(extent.frames);
+                job.causes << said(QT_TR_NOOP("片段 %1 有损坏的部分，其中完好的 %2 帧已恢复"))
+                                  .arg(name)
+                                  .arg(extent.frames);
             }
         }
     }
@@ -362,9 +370,9 @@ void InterruptedRecordings::prepareJob()
         if (job.unreadable > 0) {
             // Nothing could be read now (permissions, too many open files,
             // a disk error): all of it stays as it is for a later start.
-            leaveForLater(job.causes.join(QStringLiteral("；")));
+            leaveForLater(Wording::join(job.causes, said(QT_TR_NOOP("；"))));
         } else if (!job.causes.isEmpty()) {
-            keepForUser(job.causes.join(QLatin1Char('\n')));
+            keepForUser(Wording::join(job.causes, Wording::verbatim(QStringLiteral("\n"))).shown());
         } else {
             // Nothing was recorded: the folder holds only what this program
             // wrote, or stays if anything else is in it.
@@ -402,7 +410,7 @@ void InterruptedRecordings::copyNext()
         if (written < job.copyFrames) {
             log(QStringLiteral("cannot copy the frames of %1: %2").arg(segment, error));
             if (diskFull(job.path, error))
-                leaveForLater(tr("磁盘空间不足"));
+                leaveForLater(said(QT_TR_NOOP("磁盘空间不足")));
             else
                 keepForUser(tr("片段 %1 无法复制（%2）").arg(QFileInfo(segment).fileName(), error));
             endJob();
@@ -436,9 +444,9 @@ void InterruptedRecordings::onCopyEnded(bool ran)
                 .arg(job.copyTarget));
         writeLog(ToolRun::lastLines(output));
         if (diskFull(job.path, QString::fromUtf8(output)))
-            leaveForLater(tr("磁盘空间不足"));
+            leaveForLater(said(QT_TR_NOOP("磁盘空间不足")));
         else if (!ran)
-            leaveForLater(tr("复制程序没有正常结束"));
+            leaveForLater(said(QT_TR_NOOP("复制程序没有正常结束")));
         else
             keepForUser(tr("片段 %1 复制后不完整").arg(QFileInfo(job.used.at(job.copies.size())).fileName()));
         endJob();
@@ -456,9 +464,10 @@ void InterruptedRecordings::onJoined(SegmentJoiner::Outcome outcome)
     if (outcome != SegmentJoiner::Written) {
         log(QStringLiteral("join fail: ") + m_joiner->failureReason());
         if (m_joiner->diskFull() || diskFull(job.path, QString()))
-            leaveForLater(tr("磁盘空间不足"));
-        else if (m_joiner->failureReason().startsWith(tr("合并程序没有正常结束")))
-            leaveForLater(tr("合并程序没有正常结束"));
+            leaveForLater(said(QT_TR_NOOP("磁盘空间不足")));
+        else if (m_joiner->failure().logged().startsWith(
+                     QString::fromUtf8(QT_TRANSLATE_NOOP("SegmentJoiner", "合并程序没有正常结束"))))
+            leaveForLater(said(QT_TR_NOOP("合并程序没有正常结束")));
         else
             keepForUser(m_joiner->failureReason());
         endJob();
@@ -504,7 +513,7 @@ void InterruptedRecordings::onCheckEnded(bool inTime)
         if (inTime)
             keepForUser(tr("合并后的文件无法解码"));
         else
-            leaveForLater(tr("检查程序没有正常结束"));
+            leaveForLater(said(QT_TR_NOOP("检查程序没有正常结束")));
         endJob();
         return;
     }
@@ -521,9 +530,9 @@ void InterruptedRecordings::finishJob(const QString &joined)
     if (!QFile::rename(joined, target)) {
         log(QStringLiteral("cannot rename %1 to %2").arg(joined, target));
         if (diskFull(job.home, QString()))
-            leaveForLater(tr("磁盘空间不足"));
+            leaveForLater(said(QT_TR_NOOP("磁盘空间不足")));
         else
-            leaveForLater(tr("无法在 %1 中保存录音文件").arg(native(job.home)));
+            leaveForLater(said(QT_TR_NOOP("无法在 %1 中保存录音文件")).arg(native(job.home)));
         return;
     }
     job.scratch.removeAll(joined);
@@ -544,7 +553,7 @@ void InterruptedRecordings::finishJob(const QString &joined)
         // Every frame the note's segments hold is in the file now: should the
         // folder have to stay where it is, no later start makes it again.
         job.folder.setSegments({});
-        keepForUser(job.causes.join(QLatin1Char('\n')));
+        keepForUser(Wording::join(job.causes, Wording::verbatim(QStringLiteral("\n"))).shown());
         return;
     }
     if (!job.folder.remove(ours))
@@ -560,7 +569,8 @@ void InterruptedRecordings::keepForUser(const QString &cause)
     const QString folder = job.path.chopped(1);
     const QString stamp = job.start.isValid() ? job.start.toString(QStringLiteral("yyyy-MM-dd hh_mm_ss"))
                                               : QFileInfo(folder).fileName();
-    const QString base = job.home + tr("未完成的录音 %1").arg(stamp);
+    // A file name: the same in every language of the interface.
+    const QString base = job.home + QString::fromUtf8("未完成的录音 %1").arg(stamp);
     QString visible = base;
     for (int n = 1; QFileInfo::exists(visible) || QFileInfo(visible).isSymLink(); ++n)
         visible = base + QStringLiteral("(%1)").arg(n);
@@ -581,14 +591,14 @@ void InterruptedRecordings::keepForUser(const QString &cause)
     m_kept << kept;
 }
 
-void InterruptedRecordings::leaveForLater(const QString &cause)
+void InterruptedRecordings::leaveForLater(const Wording &cause)
 {
     Job &job = *m_job;
     removeScratch();
     job.folder.release();
-    log(QStringLiteral("left for a later start (%1): %2").arg(cause, job.path));
+    log(QStringLiteral("left for a later start (%1): %2").arg(cause.logged(), job.path));
     m_unfinished << tr("录音 %1 没有完成：%2。录音片段保存在 %3，下次启动时会再完成它")
-                        .arg(job.finalName, cause, native(job.path));
+                        .arg(job.finalName, cause.shown(), native(job.path));
 }
 
 void InterruptedRecordings::removeScratch()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SegmentJoiner.h"
+#include "Wording.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -97,7 +98,7 @@ private:
     // user sees it, with the causes written beside the segments.
     void keepForUser(const QString &cause);
     // The job cannot be finished now: everything stays for the next start.
-    void leaveForLater(const QString &cause);
+    void leaveForLater(const Wording &cause);
     void removeScratch();
     void endJob();
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 namespace {
 // One-letter schemes are Windows drive letters ("C:/pages/x.html"), not URLs.
@@ -18,9 +19,12 @@ bool isUrlWithScheme(const QString &page)
 
 HalvoraLinkTable::HalvoraLinkTable(const QString &pageDir) : m_pageDir(pageDir)
 {
-    m_pages.insert(QStringLiteral("tutorial"), QStringLiteral("tutorial.html"));
-    m_pages.insert(QStringLiteral("home"), QStringLiteral("home.html"));
-    m_pages.insert(QStringLiteral("chatwithus"), QStringLiteral("chatwithus.html"));
+    // The pages are in Chinese, and in English beside them as NAME.en.html;
+    // the program's language is the default locale it sets.
+    const QString suffix =
+        QLocale().language() == QLocale::English ? QStringLiteral(".en.html") : QStringLiteral(".html");
+    for (const char *key : {"tutorial", "home", "chatwithus"})
+        m_pages.insert(QLatin1String(key), QLatin1String(key) + suffix);
     loadConfig();
 }
 

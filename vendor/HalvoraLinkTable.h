@@ -5,7 +5,8 @@
 #include <QUrl>
 
 // Turns a link key into the page to open. Built-in keys point at the help
-// pages in the page folder; the file links.json in that folder, an object of
+// pages in the page folder, in English when the default locale is English
+// and in Chinese otherwise; the file links.json in that folder, an object of
 // key → page, overrides or adds keys. A page is either a URL with a scheme
 // ("file:///…", "mailto:…") or a file path, relative to the page folder or
 // absolute. An empty page disables the key.

@@ -11,6 +11,7 @@
 #include "TaskScheduler.h"
 #include "VoiceList.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QWidget>
 
@@ -20,11 +21,13 @@ namespace ProgramWindows {
 
 inline std::unique_ptr<QToolTipWidget> closePrompt()
 {
+    // In the language of the translation installed, as the main window asks.
+    const auto text = [](const char *source) { return QCoreApplication::translate("Brevane", source); };
     auto tip = std::make_unique<QToolTipWidget>();
-    tip->setTipText1(QStringLiteral("您是否要关闭软件？"));
-    tip->setTipText2(QStringLiteral("定时录音任务正在运行，关闭软件将导致任务被清空"), Qt::AlignLeft);
-    tip->setBtnOpera1(QStringLiteral("继续录制"), true);
-    tip->setBtnOpera2(QStringLiteral("仍然关闭"), true);
+    tip->setTipText1(text("您是否要关闭软件？"));
+    tip->setTipText2(text("定时录音任务正在运行，关闭软件将导致任务被清空"), Qt::AlignLeft);
+    tip->setBtnOpera1(text("继续录制"), true);
+    tip->setBtnOpera2(text("仍然关闭"), true);
     return tip;
 }
 

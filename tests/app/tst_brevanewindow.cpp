@@ -339,8 +339,15 @@ private slots:
             titles << action->text();
         QCOMPARE(titles, (QStringList{QStringLiteral("使用教程"), QStringLiteral("产品官网"),
                                       QStringLiteral("关于我们"), QStringLiteral("检查更新"),
-                                      QStringLiteral("全局快捷键（F7/F8/F9）")}));
-        QVERIFY(actions.last()->isCheckable());
+                                      QStringLiteral("全局快捷键（F7/F8/F9）"), QStringLiteral("界面语言")}));
+        QVERIFY(actions.at(4)->isCheckable());
+        // The language entry opens the choice of languages, each named in itself.
+        QVERIFY(actions.last()->menu());
+        titles.clear();
+        for (QAction *action : actions.last()->menu()->actions())
+            titles << action->text();
+        QCOMPARE(titles, (QStringList{QStringLiteral("跟随系统"), QStringLiteral("中文"),
+                                      QStringLiteral("English")}));
         QCOMPARE(w.findChild<QMenu *>()->parent(), &w);
 
         actions.at(0)->trigger();

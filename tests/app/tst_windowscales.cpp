@@ -1,10 +1,12 @@
 // Every window of the program at the screen scales users set (1.0, 1.25, 1.5
-// and 2.0): each visible text fits its widget, measured with the widget's own
-// font metrics, and nothing lies outside its parents. Screenshots of each go
-// to build/tests/shots/windowscales.
+// and 2.0), in Chinese and in English (the program folder's translation):
+// each visible text fits its widget, measured with the widget's own font
+// metrics, and nothing lies outside its parents. Screenshots of each go to
+// build/tests/shots/windowscales.
 #include "Brevane.h"
 #include "Clock.h"
 #include "FloatWidget.h"
+#include "InterfaceLanguage.h"
 #include "Platform.h"
 #include "ProgramWindows.h"
 #include "QToolTipWidget.h"
@@ -15,9 +17,11 @@
 #include "TextFit.h"
 #include "UiScale.h"
 #include "VoiceList.h"
+#include "WindowTexts.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -45,9 +49,22 @@ private slots:
     void messageDialog();
 
 private:
+    // Every scale in each language.
     static void scales();
+    // The session's warning of silence on one of two sources, in the
+    // installed language.
+    static QString silenceWarning()
+    {
+        return QCoreApplication::translate("RecordingSession", "没有检测到声音，请检查声音来源") +
+               QCoreApplication::translate("RecordingSession", "（系统声音）");
+    }
     // Shows the window, saves its picture and checks its texts.
-    static void check(QWidget *window, const QString &name, const QStringList &elidable = QStringList());
+    // In English, no text may hold Chinese but the user's own names: those
+    // of the elidable widgets, of the widgets and actions in ownNames, and
+    // the parts of texts in ownTexts.
+    static void check(QWidget *window, const QString &name, const QStringList &elidable = QStringList(),
+                      const QStringList &ownNames = QStringList(),
+                      const QStringList &ownTexts = QStringList());
 
     QTemporaryDir m_appDir;
     QFont m_appFont;
@@ -57,9 +74,19 @@ private:
 
 void TestWindowScales::scales()
 {
+    QTest::addColumn<int>("language");
     QTest::addColumn<float>("scale");
-    for (float scale : {1.0f, 1.25f, 1.5f, 2.0f})
-        QTest::newRow(qPrintable(QString::number(double(scale), 'f', 2))) << scale;
+    const struct
+    {
+        const char *name;
+        InterfaceLanguage::Language language;
+    } languages[] = {{"zh", InterfaceLanguage::Chinese}, {"en", InterfaceLanguage::English}};
+    for (const auto &language : languages) {
+        for (float scale : {1.0f, 1.25f, 1.5f, 2.0f})
+            QTest::newRow(qPrintable(QLatin1String(language.name) + QLatin1Char(' ') +
+                                     QString::number(double(scale), 'f', 2)))
+                << int(language.language) << scale;
+    }
 }
 
 void TestWindowScales::initTestCase()
@@ -73,7 +100,11 @@ void TestWindowScales::init()
 {
     // The system enlarges the fonts of a larger scale; the style sheets follow
     // uiScale, the fonts they do not set follow the application's font.
+    QFETCH(int, language);
     QFETCH(float, scale);
+    // The windows made from now on show their texts in this language.
+    QVERIFY(InterfaceLanguage::apply(InterfaceLanguage::Language(language),
+                                     {QStringLiteral(QUELLIN_PROGRAM_DIR "/translations")}));
     uiScale = scale;
     QFont font = m_appFont;
     if (font.pointSizeF() > 0)
@@ -90,25 +121,36 @@ void TestWindowScales::cleanup()
         window->hide();
 }
 
-void TestWindowScales::check(QWidget *window, const QString &name, const QStringList &elidable)
+void TestWindowScales::check(QWidget *window, const QString &name, const QStringList &elidable,
+                             const QStringList &ownNames, const QStringList &ownTexts)
 {
     window->move(40, 40);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTest::qWait(50);
-    const QString tag = QString::number(double(uiScale), 'f', 2);
+    const QString tag =
+        QLatin1String(InterfaceLanguage::current() == InterfaceLanguage::English ? "en-" : "zh-") +
+        QString::number(double(uiScale), 'f', 2);
     TestSupport::saveScreenshot(window, TestSupport::shotsDir(QStringLiteral("windowscales")),
                                 name + QLatin1Char('-') + tag);
     const QStringList problems = TextFit::problems(window, elidable);
     QVERIFY2(problems.isEmpty(),
              qPrintable(name + QStringLiteral(":\n  ") + problems.join(QStringLiteral("\n  "))));
+    if (InterfaceLanguage::current() == InterfaceLanguage::English) {
+        const QStringList chinese =
+            WindowTexts::withChinese(WindowTexts::shown(window, elidable + ownNames), ownTexts);
+        QVERIFY2(chinese.isEmpty(), qPrintable(name + QStringLiteral(" in English:\n  ") +
+                                               chinese.join(QStringLiteral("\n  "))));
+    }
 }
 
 void TestWindowScales::mainWindow()
 {
     std::unique_ptr<Brevane> w(new Brevane);
-    // The save folder's path is shortened in its middle on purpose.
-    check(w.get(), QStringLiteral("main"), {QStringLiteral("labelPath")});
+    // The save folder's path is shortened in its middle on purpose; the
+    // language menu names Chinese in Chinese.
+    check(w.get(), QStringLiteral("main"), {QStringLiteral("labelPath")},
+          {QStringLiteral("actionLanguageChinese")});
 }
 
 void TestWindowScales::recordingsList()
@@ -146,7 +188,8 @@ void TestWindowScales::recordingsList()
     }
     std::unique_ptr<VoiceList> w(new VoiceList);
     w->setCatalogue(&catalogue);
-    check(w.get(), QStringLiteral("list"), {QStringLiteral("labelFileName")});
+    // A row whose file is gone names its whole path.
+    check(w.get(), QStringLiteral("list"), {QStringLiteral("labelFileName")}, {}, {deep});
 }
 
 void TestWindowScales::taskDialog()
@@ -195,6 +238,15 @@ void TestWindowScales::taskDialog()
         QCOMPARE(scheduler.taskState(index), tasks[index].state);
     // The task's name may be elided on purpose, whole in its tool tip.
     check(w.get(), QStringLiteral("tasks"), {QStringLiteral("labelTaskName")});
+    // The longer texts of the other columns leave the names their room: the
+    // short ones show whole.
+    QStringList names;
+    for (const QLabel *label : w->findChildren<QLabel *>(QStringLiteral("labelTaskName"))) {
+        if (!label->visibleRegion().isEmpty())
+            names << label->text();
+    }
+    for (const char *whole : {"会议记录", "英语听力", "task4"})
+        QVERIFY2(names.contains(QString::fromUtf8(whole)), qPrintable(names.join(QStringLiteral(" | "))));
     // Editing the recording task: "保存", "取消修改" and the locked start.
     QMetaObject::invokeMethod(w.get(), "slot_editItem", Q_ARG(int, 1));
     check(w.get(), QStringLiteral("tasks-editing"), {QStringLiteral("labelTaskName")});
@@ -205,8 +257,12 @@ void TestWindowScales::floatingWindow()
     std::unique_ptr<FloatWidget> w(new FloatWidget);
     check(w.get(), QStringLiteral("float"));
     // While a recording is saved, the time gives way to a word.
-    w->setTimeText(QStringLiteral("正在保存…"));
+    w->setTimeText(QCoreApplication::translate("Brevane", "正在保存…"));
     check(w.get(), QStringLiteral("float-saving"));
+    // A warning of silence, shortened to what the shape holds.
+    w->setTimeText(QStringLiteral("00:12:34"));
+    w->setSilenceWarning(silenceWarning());
+    check(w.get(), QStringLiteral("float-silent"));
 }
 
 void TestWindowScales::messageDialog()

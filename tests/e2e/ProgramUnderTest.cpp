@@ -16,6 +16,11 @@ ProgramUnderTest::~ProgramUnderTest()
     }
 }
 
+ProgramUnderTest::ProgramUnderTest()
+{
+    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN"));
+}
+
 bool ProgramUnderTest::install()
 {
     if (installed)

@@ -10,13 +10,14 @@
 class ProgramUnderTest
 {
 public:
-    ProgramUnderTest() = default;
+    ProgramUnderTest();
     ~ProgramUnderTest();
     ProgramUnderTest(const ProgramUnderTest &) = delete;
     ProgramUnderTest &operator=(const ProgramUnderTest &) = delete;
 
-    // The environment the program is started with: the test's own, which a
-    // test may add to before start().
+    // The environment the program is started with: the test's own, with the
+    // program's language Chinese (LANGUAGE=zh_CN, whose texts the tests
+    // read), which a test may change before start().
     QProcessEnvironment &environment() { return env; }
     // Copies the program folder to where the program will run; a test may
     // then put files beside it before start(). Done once.

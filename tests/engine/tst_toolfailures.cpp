@@ -1,6 +1,8 @@
 // What the engine does when the capture tool misbehaves in ways the real one
 // cannot be made to: a listing that never ends, a tool that cannot be
-// started, a capture that ignores the request to end.
+// started, a capture that ignores the request to end. The user is told why
+// in the interface's language; the log says it in the same words in every
+// language.
 
 #include "AudioTestSupport.h"
 #include "EngineSteps.h"
@@ -9,6 +11,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace EngineTest;
@@ -22,6 +25,7 @@ private slots:
     void cleanup();
 
     void hangingListingIsGivenUp();
+    void toolThatCannotStart_data();
     void toolThatCannotStart();
     void captureIgnoringTheEndIsNotWaitedFor();
 
@@ -68,8 +72,25 @@ void tst_ToolFailures::hangingListingIsGivenUp()
     QVERIFY2(!processAlive(pid), "the listing is still running");
 }
 
+void tst_ToolFailures::toolThatCannotStart_data()
+{
+    QTest::addColumn<QString>("translation");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("Chinese") << QString() << QStringLiteral("找不到录音程序 ffmpeg.exe，请重新安装本软件。");
+    QTest::newRow("English") << QStringLiteral("quellin_en")
+                             << QStringLiteral(
+                                    "The capture tool ffmpeg.exe is missing; please reinstall the program.");
+}
+
 void tst_ToolFailures::toolThatCannotStart()
 {
+    QFETCH(QString, translation);
+    QFETCH(QString, told);
+    QTranslator translator;
+    if (!translation.isEmpty()) {
+        QVERIFY(translator.load(translation, QStringLiteral(QUELLIN_PROGRAM_DIR "/translations")));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
     // No ffmpeg.exe anywhere on the search path.
     PathGuard path(m_toolDir->path());
     RecordAudioCore engine(nullptr);
@@ -79,13 +100,15 @@ void tst_ToolFailures::toolThatCannotStart()
     QCOMPARE(failed.count(), 0); // never inside startRecord itself
     QVERIFY(failed.wait(10000));
     QCOMPARE(failed.count(), 1);
-    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("找不到录音程序 ffmpeg.exe，请重新安装本软件。"));
+    QCOMPARE(failed.at(0).at(0).toString(), told);
     QVERIFY(!QFile::exists(folder + "0.mp3"));
 
     QVERIFY(EngineSteps::stop(engine, folder + "12_00_00.mp3"));
     QVERIFY(engine.writtenPath().isEmpty());
     const QString log = logText();
     QVERIFY2(log.contains(" stop record: fail\n"), qPrintable(log));
+    QVERIFY2(log.contains(" capture failed: 找不到录音程序 ffmpeg.exe，请重新安装本软件。\n"),
+             qPrintable(log));
     QCOMPARE(engine.lastOutcome(), SegmentJoiner::NothingRecorded);
     QVERIFY(log.contains(" nothing recorded: no segment holds audio\n"));
     QVERIFY(QDir(folder).isEmpty());

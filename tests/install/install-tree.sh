@@ -33,14 +33,14 @@ check "the program folder is a private folder under the library folder" \
 for f in Brevane ffmpeg.exe; do
   check "$f is an executable" test -x "$program_dir/$f"
 done
-for f in libHalvora.so translations/qtbase_zh_CN.qm; do
+for f in libHalvora.so translations/qtbase_zh_CN.qm translations/quellin_en.qm; do
   check "$f is in the program folder" test -s "$program_dir/$f"
 done
 for page in "$build"/bin/halvora/*.html; do
   check "vendor page ${page##*/}" cmp -s "$page" "$program_dir/halvora/${page##*/}"
 done
 check "nothing but the program's files in its folder" \
-  bash -c '[ "$(cd "$1" && find . -type f | sort | tr "\n" " ")" = "./Brevane ./ffmpeg.exe ./halvora/chatwithus.html ./halvora/home.html ./halvora/tutorial.html ./installed ./libHalvora.so ./translations/qtbase_zh_CN.qm " ]' _ "$program_dir"
+  bash -c '[ "$(cd "$1" && find . -type f | sort | tr "\n" " ")" = "./Brevane ./ffmpeg.exe ./halvora/chatwithus.en.html ./halvora/chatwithus.html ./halvora/home.en.html ./halvora/home.html ./halvora/tutorial.en.html ./halvora/tutorial.html ./installed ./libHalvora.so ./translations/qtbase_zh_CN.qm ./translations/quellin_en.qm " ]' _ "$program_dir"
 
 # The program finds the vendor library beside itself, and no binary
 # remembers the build folder.
@@ -59,6 +59,10 @@ desktop=${desktops[0]}
 id=$(basename "$desktop" .desktop)
 echo "application id: $id"
 check "desktop-file-validate accepts the menu entry" desktop-file-validate "$desktop"
+# The entry names the program in English and in Chinese.
+for key in Name 'Name[zh_CN]' Comment 'Comment[zh_CN]'; do
+  check "the menu entry has $key" awk -F= -v key="$key" '$1 == key && $2 != "" { found = 1 } END { exit !found }' "$desktop"
+done
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 check "the menu entry starts the launcher on the PATH ($exec_line)" test "${exec_line%% *}" = quellin
 icon=$(sed -n 's/^Icon=//p' "$desktop")
@@ -68,6 +72,7 @@ for size in 16 32 48 64 128 256; do
 done
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 check "appstreamcli accepts the metainfo" appstreamcli validate --no-net "$metainfo"
+check "the metainfo names the program in Chinese too" grep -qF '<name xml:lang="zh-CN">' "$metainfo"
 check "the metainfo launches the menu entry" grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo"
 
 # The manual page renders without a warning and tells the keys and where
@@ -100,7 +105,7 @@ wait "$pid" 2>/dev/null
 data=$HOME/.local/share/Brevane
 check "the program could have written its own folder" test -w "$program_dir"
 check "the installed program writes nothing into its own folder" \
-  bash -c '[ "$(cd "$1" && find . -type f | sort | tr "\n" " ")" = "./Brevane ./ffmpeg.exe ./halvora/chatwithus.html ./halvora/home.html ./halvora/tutorial.html ./installed ./libHalvora.so ./translations/qtbase_zh_CN.qm " ]' _ "$program_dir"
+  bash -c '[ "$(cd "$1" && find . -type f | sort | tr "\n" " ")" = "./Brevane ./ffmpeg.exe ./halvora/chatwithus.en.html ./halvora/chatwithus.html ./halvora/home.en.html ./halvora/home.html ./halvora/tutorial.en.html ./halvora/tutorial.html ./installed ./libHalvora.so ./translations/qtbase_zh_CN.qm ./translations/quellin_en.qm " ]' _ "$program_dir"
 check "its log is in the user's data folder" \
   grep -qF "installed program, program files are kept in: $data" "$data/log.txt"
 

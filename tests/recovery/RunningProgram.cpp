@@ -64,6 +64,9 @@ RunningProgram::RunningProgram(const QString &programDir, QObject *parent)
     : QObject(parent), m_programDir(programDir), m_applicationDir(programDir),
       m_environment(QProcessEnvironment::systemEnvironment())
 {
+    // The program in Chinese, whose texts these tests read: its language
+    // goes before the test environment's locale.
+    m_environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN"));
     m_home = m_environment.value(QStringLiteral("HOME"));
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -227,11 +228,15 @@ void TestHalvora::callsInAnyOrderAreHarmless()
 
 void TestHalvora::builtInPages_data()
 {
+    // The program's language reaches the library as the default locale.
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QStringList>("mustMention");
 
-    QTest::newRow("tutorial") << "tutorial"
+    const QString zh = QStringLiteral("zh_CN");
+    const QString en = QStringLiteral("en_US");
+    QTest::newRow("tutorial") << zh << "tutorial"
                               << "tutorial.html"
                               << QStringList{"仅系统声音", "仅麦克风声音", "全部", "开始录制", "暂停",
                                              "结束录制", "F7", "F8", "F9", "ZeltoAudioRecord", "时_分_秒.mp3",
@@ -239,22 +244,54 @@ void TestHalvora::builtInPages_data()
                                              // The program's own texts, as the user meets them.
                                              "全局快捷键（F7/F8/F9）", "没有检测到声音，请检查声音来源",
                                              "中断的录音", "录音所在的文件夹", "当前已是最新版本",
-                                             "无法检查更新"};
-    QTest::newRow("home") << "home"
+                                             "无法检查更新", "界面语言"};
+    QTest::newRow("home") << zh << "home"
                           << "home.html" << QStringList{"Quellin"};
-    QTest::newRow("customer service") << "chatwithus"
+    QTest::newRow("customer service") << zh << "chatwithus"
                                       << "chatwithus.html" << QStringList{"客服", "log.txt"};
-    QTest::newRow("unknown key") << "weather" << QString() << QStringList();
-    QTest::newRow("empty key") << "" << QString() << QStringList();
+    QTest::newRow("unknown key") << zh << "weather" << QString() << QStringList();
+    QTest::newRow("empty key") << zh << "" << QString() << QStringList();
+    // In English, the program's English texts; file names stay as they are.
+    QTest::newRow("English tutorial") << en << "tutorial"
+                                      << "tutorial.en.html"
+                                      << QStringList{"System sound",
+                                                     "Microphone",
+                                                     "Both",
+                                                     "Record (F7)",
+                                                     "Pause (F8)",
+                                                     "Resume (F7)",
+                                                     "Stop (F9)",
+                                                     "ZeltoAudioRecord",
+                                                     "hh_mm_ss.mp3",
+                                                     "Recordings",
+                                                     "Change",
+                                                     "Open folder",
+                                                     "Scheduled",
+                                                     "Floating:",
+                                                     "System-wide keys (F7/F8/F9)",
+                                                     "No sound detected; please check the source",
+                                                     "Interrupted recordings",
+                                                     "This is the latest version",
+                                                     "Cannot check for updates",
+                                                     "未完成的录音",
+                                                     "Language"};
+    QTest::newRow("English home") << en << "home"
+                                  << "home.en.html" << QStringList{"Quellin"};
+    QTest::newRow("English customer service") << en << "chatwithus"
+                                              << "chatwithus.en.html" << QStringList{"support", "log.txt"};
 }
 
 void TestHalvora::builtInPages()
 {
+    QFETCH(QString, locale);
     QFETCH(QString, key);
     QFETCH(QString, page);
     QFETCH(QStringList, mustMention);
 
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
     halvoraOpenLink(key, QString(""));
+    QLocale::setDefault(before);
 
     if (page.isEmpty()) {
         QVERIFY2(m_opened.isEmpty(), qPrintable(m_opened.value(0).toString()));
