@@ -139,6 +139,8 @@ private:
     // The close confirmation, made at the first close attempt and shown again
     // at the later ones.
     QPointer<QToolTipWidget> closePrompt;
+    // The user confirmed the close over waiting tasks: it is not asked again.
+    bool closeConfirmed = false;
     NoticeQueue *notices = nullptr;
     // The question before a recording is deleted, and what it asks about.
     QToolTipWidget *deletePrompt = nullptr;

@@ -658,7 +658,8 @@ private slots:
             return prompt->findChild<QLabel *>(QLatin1String(name))->text();
         };
         QCOMPARE(text("labelTipText1"), QStringLiteral("您是否要关闭软件？"));
-        QCOMPARE(text("labelTipText2"), QStringLiteral("定时录音任务正在运行，关闭软件将导致任务被清空"));
+        QCOMPARE(text("labelTipText2"),
+                 QStringLiteral("定时录音任务会保留，软件再次运行时继续执行；软件关闭期间不会录音。"));
         auto *keepGoing = prompt->findChild<QAbstractButton *>(QStringLiteral("btnOpera1"));
         auto *closeAll = prompt->findChild<QAbstractButton *>(QStringLiteral("btnOpera2"));
         QCOMPARE(keepGoing->text(), QStringLiteral("继续录制"));
@@ -673,8 +674,10 @@ private slots:
         prompt->findChild<QAbstractButton *>(QStringLiteral("btnOpera2"))->click();
         QVERIFY(!w.isVisible());
         QVERIFY(!topLevel<FloatWidget>()->isVisible());
-        // The pass after the confirmation emptied the tasks must not trip over it.
+        // The tasks are kept for the next start; a pass after the shutdown
+        // starts none of them.
         w.recorder()->schedulerPass();
+        QCOMPARE(w.recorder()->state(), Idle);
         Clock::setSource({});
     }
 

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -112,6 +113,9 @@ void forgetRememberedChoices()
                     QStringLiteral("Quellin"));
     store.clear();
     store.sync();
+    // The scheduled tasks, kept in the user's data folder.
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                  QStringLiteral("/scheduled tasks.json"));
 }
 
 } // namespace TestSupport
