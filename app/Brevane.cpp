@@ -105,6 +105,7 @@ void Brevane::createInputs()
     for (QShortcut *shortcut : {&shortcutF9, shortcutF7, shortcutF8})
         shortcut->setContext(Qt::ApplicationShortcut);
     createSystemWideKeys();
+    createAutostartOption();
 }
 
 void Brevane::connectSignals()

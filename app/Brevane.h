@@ -79,6 +79,11 @@ private:
     void systemWideKeysGrabbed(const QList<int> &grabbed, const QList<int> &refused);
     void systemWideKeyPressed(int key);
 
+    // "开机时启动": the option of the help menu that has the program started
+    // with the user's session, so that the kept tasks run after a restart.
+    void createAutostartOption();
+    void setAutostart(bool on);
+
     // Recording: requests to the session, and its reports drawn.
     // A start by the user: asks first when the save folder's disk would not
     // hold ten minutes at the chosen quality.
@@ -156,6 +161,7 @@ private:
     QShortcut *shortcutF8 = nullptr;
     GlobalHotkeys *systemWideKeys = nullptr;
     QAction *systemWideKeysAction = nullptr;
+    QAction *autostartAction = nullptr;
 
     QSet<QWidget *> placedCompanions;
 };

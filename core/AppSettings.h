@@ -8,7 +8,8 @@ class QSettings;
 
 // The choices a user makes in the program that are kept across starts, per
 // user: the save folder, the sound source, the quality, whether the floating
-// window shows, and whether F7/F8/F9 work while another program is in front.
+// window shows, whether F7/F8/F9 work while another program is in front, and
+// whether the program starts with the user's session.
 // Stored where the platform keeps a user's program settings (the registry on
 // Windows, ~/.config/Quellin/Quellin.conf here), the same for the program and
 // for anything else that opens them.
@@ -43,6 +44,10 @@ public:
     // Whether F7/F8/F9 act while another program has the keyboard; off by default.
     bool systemWideKeys() const;
     void setSystemWideKeys(bool on);
+
+    // Whether the program starts when the user logs in; off by default.
+    bool autostart() const;
+    void setAutostart(bool on);
 
     // Writes what was changed to the store now; returns false when it cannot
     // be written.

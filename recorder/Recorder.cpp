@@ -170,6 +170,12 @@ void Recorder::rememberSystemWideKeys(bool on)
     m_settings->sync();
 }
 
+void Recorder::rememberAutostart(bool on)
+{
+    m_settings->setAutostart(on);
+    m_settings->sync();
+}
+
 void Recorder::start(int audioSource)
 {
     ensureSaveFolder();

@@ -77,6 +77,7 @@ public:
     void rememberQuality(int quality);
     void rememberFloatingWindow(bool shown);
     void rememberSystemWideKeys(bool on);
+    void rememberAutostart(bool on);
 
     // Recording requests; those that make no sense in the session's state
     // are ignored by the session.

@@ -337,9 +337,11 @@ private slots:
         QStringList titles;
         for (QAction *action : actions)
             titles << action->text();
-        QCOMPARE(titles, (QStringList{QStringLiteral("使用教程"), QStringLiteral("产品官网"),
-                                      QStringLiteral("关于我们"), QStringLiteral("检查更新"),
-                                      QStringLiteral("全局快捷键（F7/F8/F9）")}));
+        QCOMPARE(titles,
+                 (QStringList{QStringLiteral("使用教程"), QStringLiteral("产品官网"),
+                              QStringLiteral("关于我们"), QStringLiteral("检查更新"),
+                              QStringLiteral("全局快捷键（F7/F8/F9）"), QStringLiteral("开机时启动")}));
+        QVERIFY(actions.at(4)->isCheckable());
         QVERIFY(actions.last()->isCheckable());
         QCOMPARE(w.findChild<QMenu *>()->parent(), &w);
 
