@@ -108,6 +108,7 @@ void Brevane::createInputs()
     for (QShortcut *shortcut : {&shortcutF9, shortcutF7, shortcutF8})
         shortcut->setContext(Qt::ApplicationShortcut);
     createSystemWideKeys();
+    createAutostartOption();
 }
 
 void Brevane::connectSignals()
@@ -211,7 +212,7 @@ void Brevane::showPrompt(QToolTipWidget *prompt)
 
 void Brevane::slot_close()
 {
-    if (m_recorder->hasFutureStart()) {
+    if (!closeConfirmed && m_recorder->hasFutureStart()) {
         // The confirmation is made once and shown again at every later
         // attempt. A press while it is still open opens a second one beside
         // it, which deletes itself once answered or closed.
@@ -220,7 +221,8 @@ void Brevane::slot_close()
             prompt = new QToolTipWidget(this);
             connect(prompt, &QToolTipWidget::signal_opera2, this, &Brevane::closeAnyway);
             prompt->setTipText1(tr("您是否要关闭软件？"));
-            prompt->setTipText2(tr("定时录音任务正在运行，关闭软件将导致任务被清空"), Qt::AlignLeft);
+            prompt->setTipText2(tr("定时录音任务会保留，软件再次运行时继续执行；软件关闭期间不会录音。"),
+                                Qt::AlignLeft);
             prompt->setBtnOpera1(tr("继续录制"), true);
             prompt->setBtnOpera2(tr("仍然关闭"), true);
             if (closePrompt)
@@ -236,7 +238,8 @@ void Brevane::slot_close()
 
 void Brevane::closeAnyway()
 {
-    m_recorder->clearTasks();
+    // The tasks stay kept; they run again once the program runs.
+    closeConfirmed = true;
     slot_close();
 }
 
@@ -245,7 +248,7 @@ void Brevane::closeEvent(QCloseEvent *event)
     // A close by the window system (Alt+F4, the task bar) takes the same road
     // as the close button: the confirmation while a scheduled start lies
     // ahead, else the shutdown.
-    if (!m_recorder->hasShutDown() && m_recorder->hasFutureStart()) {
+    if (!m_recorder->hasShutDown() && !closeConfirmed && m_recorder->hasFutureStart()) {
         event->ignore();
         slot_close();
         return;

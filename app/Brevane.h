@@ -81,6 +81,11 @@ private:
     void systemWideKeysGrabbed(const QList<int> &grabbed, const QList<int> &refused);
     void systemWideKeyPressed(int key);
 
+    // "开机时启动": the option of the help menu that has the program started
+    // with the user's session, so that the kept tasks run after a restart.
+    void createAutostartOption();
+    void setAutostart(bool on);
+
     // Recording: requests to the session, and its reports drawn.
     // A start by the user: asks first when the save folder's disk would not
     // hold ten minutes at the chosen quality.
@@ -141,6 +146,8 @@ private:
     // The close confirmation, made at the first close attempt and shown again
     // at the later ones.
     QPointer<QToolTipWidget> closePrompt;
+    // The user confirmed the close over waiting tasks: it is not asked again.
+    bool closeConfirmed = false;
     NoticeQueue *notices = nullptr;
     // The question before a recording is deleted, and what it asks about.
     QToolTipWidget *deletePrompt = nullptr;
@@ -157,6 +164,7 @@ private:
     GlobalHotkeys *systemWideKeys = nullptr;
     QAction *systemWideKeysAction = nullptr;
     QMenu *languageMenu = nullptr;
+    QAction *autostartAction = nullptr;
 
     QSet<QWidget *> placedCompanions;
 };

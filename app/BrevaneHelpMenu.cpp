@@ -41,6 +41,13 @@ void Brevane::buildHelpMenu()
     systemWideKeysAction->setToolTip(tr("在其他程序中也可以用 F7/F8/F9 控制录音"));
     helpMenu->addAction(systemWideKeysAction);
 
+    // Checked and wired by createAutostartOption.
+    autostartAction = new QAction(tr("开机时启动"), this);
+    autostartAction->setObjectName(QStringLiteral("actionAutostart"));
+    autostartAction->setCheckable(true);
+    autostartAction->setToolTip(tr("登录电脑后自动启动本软件，定时录音任务照常执行"));
+    helpMenu->addAction(autostartAction);
+
     // The language of the texts is chosen at start: a new choice is kept and
     // used from the next start on. Each language is named in itself.
     languageMenu = helpMenu->addMenu(tr("界面语言"));

@@ -9,6 +9,7 @@ const char kQuality[] = "recording/quality";
 const char kFloating[] = "window/floating";
 const char kSystemWideKeys[] = "keys/systemWide";
 const char kLanguage[] = "window/language";
+const char kAutostart[] = "session/autostart";
 } // namespace
 
 AppSettings::AppSettings()
@@ -77,6 +78,16 @@ QString AppSettings::language() const
 void AppSettings::setLanguage(const QString &language)
 {
     m_settings->setValue(QLatin1String(kLanguage), language);
+}
+
+bool AppSettings::autostart() const
+{
+    return m_settings->value(QLatin1String(kAutostart), false).toBool();
+}
+
+void AppSettings::setAutostart(bool on)
+{
+    m_settings->setValue(QLatin1String(kAutostart), on);
 }
 
 bool AppSettings::sync()

@@ -9,7 +9,8 @@ class QSettings;
 // The choices a user makes in the program that are kept across starts, per
 // user: the save folder, the sound source, the quality, whether the floating
 // window shows, whether F7/F8/F9 work while another program is in front, and
-// the language of the program's texts.
+// the language of the program's texts, and whether the program starts with
+// the user's session.
 // Stored where the platform keeps a user's program settings (the registry on
 // Windows, ~/.config/Quellin/Quellin.conf here), the same for the program and
 // for anything else that opens them.
@@ -49,6 +50,9 @@ public:
     // default), "zh" for Chinese, "en" for English.
     QString language() const;
     void setLanguage(const QString &language);
+    // Whether the program starts when the user logs in; off by default.
+    bool autostart() const;
+    void setAutostart(bool on);
 
     // Writes what was changed to the store now; returns false when it cannot
     // be written.

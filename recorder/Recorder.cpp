@@ -7,6 +7,7 @@
 #include "RecordingCatalogue.h"
 #include "RecordingSession.h"
 #include "TaskScheduler.h"
+#include "TaskStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +47,7 @@ Recorder::Recorder(QObject *parent) : QObject(parent), m_settings(std::make_uniq
             start(source);
     });
     connect(m_scheduler, &TaskScheduler::stopRequested, this, &Recorder::stop);
+    restoreTasks();
 
     m_taskTimer = new QTimer(this);
     m_taskTimer->setObjectName(QStringLiteral("taskTimer"));
@@ -174,6 +176,12 @@ void Recorder::rememberSystemWideKeys(bool on)
     m_settings->sync();
 }
 
+void Recorder::rememberAutostart(bool on)
+{
+    m_settings->setAutostart(on);
+    m_settings->sync();
+}
+
 void Recorder::start(int audioSource)
 {
     ensureSaveFolder();
@@ -195,9 +203,10 @@ void Recorder::stop()
     m_session->stop();
 }
 
-bool Recorder::scheduleTask(int index, const QDateTime &start, const QDateTime &end, int audioSource)
+bool Recorder::scheduleTask(int index, const QDateTime &start, const QDateTime &end, int audioSource,
+                            int repeat, const QString &name)
 {
-    return m_scheduler->addTask(index, start, end, audioSource);
+    return m_scheduler->addTask(index, start, end, audioSource, repeat, name);
 }
 
 bool Recorder::scheduleOwnTask(const QDateTime &start, const QDateTime &end, int audioSource)
@@ -205,9 +214,10 @@ bool Recorder::scheduleOwnTask(const QDateTime &start, const QDateTime &end, int
     return m_scheduler->addTask(m_nextOwnTaskIndex--, start, end, audioSource);
 }
 
-bool Recorder::changeTask(int index, const QDateTime &start, const QDateTime &end, int audioSource)
+bool Recorder::changeTask(int index, const QDateTime &start, const QDateTime &end, int audioSource,
+                          int repeat, const QString &name)
 {
-    return m_scheduler->updateTask(index, start, end, audioSource);
+    return m_scheduler->updateTask(index, start, end, audioSource, repeat, name);
 }
 
 void Recorder::cancelTask(int index)
@@ -217,6 +227,9 @@ void Recorder::cancelTask(int index)
 
 void Recorder::schedulerPass()
 {
+    // The tasks outlive the shutdown, kept for the next start.
+    if (m_shutDown)
+        return;
     m_scheduler->slot_timeOut();
 }
 
@@ -225,9 +238,24 @@ bool Recorder::hasFutureStart() const
     return m_scheduler->hasFutureStart();
 }
 
-void Recorder::clearTasks()
+void Recorder::restoreTasks()
 {
-    m_scheduler->clear();
+    m_taskStore = std::make_unique<TaskStore>(TaskStore::defaultFilePath());
+    const QList<TaskStore::Entry> kept = m_taskStore->load();
+    if (!m_taskStore->unreadableKeptAs().isEmpty())
+        writeLog(QStringLiteral("scheduled tasks unreadable, kept as ") + m_taskStore->unreadableKeptAs());
+    for (const TaskStore::Entry &entry : kept)
+        m_nextOwnTaskIndex = qMin(m_nextOwnTaskIndex, entry.index - 1);
+    // Connected first: what the restore settles (a task missed while the
+    // program was closed) is written at once.
+    connect(m_scheduler, &TaskScheduler::contentChanged, this, &Recorder::saveTasks);
+    m_scheduler->restore(kept);
+}
+
+void Recorder::saveTasks()
+{
+    if (!m_taskStore->save(m_scheduler->entries()))
+        writeLog(QStringLiteral("scheduled tasks not saved: ") + m_taskStore->lastError());
 }
 
 void Recorder::loadCatalogue()
@@ -309,6 +337,8 @@ bool Recorder::quit()
     if (m_session->state() != Idle) {
         if (!m_quitAfterRecording) {
             m_quitAfterRecording = true;
+            // No task starts while the last recording is saved.
+            m_taskTimer->stop();
             m_session->stop();
         }
         return false;

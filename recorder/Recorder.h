@@ -14,6 +14,7 @@ class QTimer;
 class RecordingCatalogue;
 class RecordingSession;
 class TaskScheduler;
+class TaskStore;
 
 // The recorder itself, without a window: it owns the recording session, the
 // catalogue of finished recordings (with the retries of a catalogue file that
@@ -21,6 +22,9 @@ class TaskScheduler;
 // scheduler and the timer of its passes, the user's kept choices and the save
 // folder, the recovery of interrupted recordings, and the order in which all
 // of it ends.
+//
+// The scheduled tasks are kept in the user's data folder (TaskStore) at every
+// change and come back at the next start.
 //
 // Windows send the user's requests here and draw what the parts report; they
 // read the session, the scheduler and the catalogue but change them only
@@ -75,6 +79,7 @@ public:
     void rememberSystemWideKeys(bool on);
     // "" to follow the system, "zh" or "en"; used from the next start on.
     void rememberLanguage(const QString &language);
+    void rememberAutostart(bool on);
 
     // Recording requests; those that make no sense in the session's state
     // are ignored by the session.
@@ -83,18 +88,19 @@ public:
     void resume();
     void stop();
 
-    // Scheduled tasks; index is the identity the task dialog gives a task.
-    bool scheduleTask(int index, const QDateTime &start, const QDateTime &end, int audioSource);
+    // Scheduled tasks; index is the identity the task dialog gives a task,
+    // repeat a TaskRepeat.
+    bool scheduleTask(int index, const QDateTime &start, const QDateTime &end, int audioSource,
+                      int repeat = 0, const QString &name = QString());
     // A task entered outside the dialog: it gets an identity below every
-    // row index.
+    // row index (and below those of the tasks kept from earlier runs).
     bool scheduleOwnTask(const QDateTime &start, const QDateTime &end, int audioSource);
-    bool changeTask(int index, const QDateTime &start, const QDateTime &end, int audioSource);
+    bool changeTask(int index, const QDateTime &start, const QDateTime &end, int audioSource, int repeat = 0,
+                    const QString &name = QString());
     void cancelTask(int index);
     // One scheduling pass; the core's timer runs one every second.
     void schedulerPass();
     bool hasFutureStart() const;
-    // Drops every task, as a close confirmed over waiting tasks does.
-    void clearTasks();
 
     // When the catalogue file lacks a change: what to tell the user (once,
     // empty afterwards), and the retries started.
@@ -137,6 +143,8 @@ private:
     QString defaultSaveFolder();
     void onSessionFinished(int outcome, const QString &path, const QString &reason);
     void saveUnsavedCatalogue();
+    void restoreTasks();
+    void saveTasks();
 
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<RecordingCatalogue> m_catalogue;
@@ -144,6 +152,7 @@ private:
     RecordingSession *m_session = nullptr;
     TaskScheduler *m_scheduler = nullptr;
     QTimer *m_taskTimer = nullptr;
+    std::unique_ptr<TaskStore> m_taskStore;
     InterruptedRecordings *m_recovery = nullptr;
     QString m_saveFolder;
     int m_bitRate = 128;

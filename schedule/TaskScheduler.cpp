@@ -10,6 +10,23 @@ bool isOver(TaskState state)
     return state == TaskFinished || state == TaskMissed;
 }
 
+bool repeats(int repeat)
+{
+    return repeat == RepeatDaily || repeat == RepeatWorkdays || repeat == RepeatWeekly;
+}
+
+// The day of the occurrence after the one on day.
+QDate nextDay(int repeat, const QDate &day)
+{
+    if (repeat == RepeatWeekly)
+        return day.addDays(7);
+    QDate next = day.addDays(1);
+    // Saturday and Sunday are 6 and 7.
+    while (repeat == RepeatWorkdays && next.dayOfWeek() > 5)
+        next = next.addDays(1);
+    return next;
+}
+
 } // namespace
 
 TaskScheduler::TaskScheduler(QObject *parent) : QObject(parent) {}
@@ -37,9 +54,55 @@ std::optional<TaskScheduler::TaskView> TaskScheduler::task(int index) const
 {
     for (const Task &task : tasks) {
         if (task.index == index)
-            return TaskView{task.start, task.end, task.device, task.state};
+            return TaskView{task.start, task.end, task.device, task.state, task.repeat, task.name};
     }
     return std::nullopt;
+}
+
+QList<int> TaskScheduler::taskIndexes() const
+{
+    QList<int> indexes;
+    for (const Task &task : tasks)
+        indexes.append(task.index);
+    return indexes;
+}
+
+QList<TaskStore::Entry> TaskScheduler::entries() const
+{
+    QList<TaskStore::Entry> entries;
+    for (const Task &task : tasks) {
+        entries.append({task.index, task.name, task.start, task.end, task.device, task.repeat, task.state,
+                        task.recorded});
+    }
+    return entries;
+}
+
+void TaskScheduler::restore(const QList<TaskStore::Entry> &entries)
+{
+    const int first = tasks.size();
+    for (const TaskStore::Entry &entry : entries) {
+        const TaskState state = entry.state >= TaskWaiting && entry.state <= TaskMissed
+                                    ? static_cast<TaskState>(entry.state)
+                                    : TaskWaiting;
+        tasks.append({entry.index, entry.start, entry.end, entry.audioSource, state, entry.recorded,
+                      entry.repeat, entry.name});
+    }
+    bool changed = false;
+    const QDateTime now = Clock::now();
+    for (int i = first; i < tasks.size(); ++i) {
+        Task &task = tasks[i];
+        // Its recording ended with the program that ran it.
+        if (task.state == TaskRecording) {
+            setState(task, TaskWaiting);
+            changed = true;
+        }
+        if (task.state == TaskWaiting && !(now < task.end)) {
+            conclude(task, task.recorded ? TaskFinished : TaskMissed);
+            changed = true;
+        }
+    }
+    if (changed)
+        emit contentChanged();
 }
 
 void TaskScheduler::clear()
@@ -58,7 +121,8 @@ TaskScheduler::Task *TaskScheduler::find(int index)
     return nullptr;
 }
 
-bool TaskScheduler::addTask(int index, QDateTime startDateTime, QDateTime endDateTime, int recordDevice)
+bool TaskScheduler::addTask(int index, QDateTime startDateTime, QDateTime endDateTime, int recordDevice,
+                            int repeat, const QString &name)
 {
     if (endDateTime < Clock::now()) {
         writeErrorText(QStringLiteral("can not record audio: end time must bigger current time"));
@@ -69,12 +133,14 @@ bool TaskScheduler::addTask(int index, QDateTime startDateTime, QDateTime endDat
         writeErrorText(QStringLiteral("can not record audio: start time must be before end time"));
         return false;
     }
-    tasks.append({index, startDateTime, endDateTime, recordDevice, TaskWaiting, false});
+    tasks.append({index, startDateTime, endDateTime, recordDevice, TaskWaiting, false, repeat, name});
     emit taskStateChanged(index, TaskWaiting);
+    emit contentChanged();
     return true;
 }
 
-bool TaskScheduler::updateTask(int index, QDateTime startDateTime, QDateTime endDateTime, int recordDevice)
+bool TaskScheduler::updateTask(int index, QDateTime startDateTime, QDateTime endDateTime, int recordDevice,
+                               int repeat, const QString &name)
 {
     Task *task = find(index);
     if (!task || !(startDateTime < endDateTime))
@@ -84,7 +150,10 @@ bool TaskScheduler::updateTask(int index, QDateTime startDateTime, QDateTime end
         if (startDateTime != task->start || recordDevice != task->device)
             return false;
         task->end = endDateTime;
+        task->repeat = repeat;
+        task->name = name;
         emit taskChanged(index);
+        emit contentChanged();
         return true;
     }
     if (endDateTime < Clock::now())
@@ -92,11 +161,14 @@ bool TaskScheduler::updateTask(int index, QDateTime startDateTime, QDateTime end
     task->start = startDateTime;
     task->end = endDateTime;
     task->device = recordDevice;
+    task->repeat = repeat;
+    task->name = name;
     if (isOver(task->state)) {
         task->recorded = false;
         setState(*task, TaskWaiting);
     }
     emit taskChanged(index);
+    emit contentChanged();
     return true;
 }
 
@@ -112,6 +184,7 @@ void TaskScheduler::removeTask(int index)
             recordingTask.reset();
         }
         emit taskRemoved(index);
+        emit contentChanged();
         if (held && recordState != Idle)
             requestStop();
         return;
@@ -134,7 +207,7 @@ void TaskScheduler::setRecordState(int state)
         timeRecording = false;
         recordingTask.reset();
         if (task)
-            setState(*task, TaskFinished);
+            conclude(*task, TaskFinished);
     }
 }
 
@@ -153,7 +226,7 @@ void TaskScheduler::slot_timeOut()
                 if (Task *other = find(*held))
                     setState(*other, TaskWaiting);
             }
-            setState(task, task.recorded ? TaskFinished : TaskMissed);
+            conclude(task, task.recorded ? TaskFinished : TaskMissed);
             requestStop();
             return;
         }
@@ -181,6 +254,30 @@ void TaskScheduler::setState(Task &task, TaskState state)
         return;
     task.state = state;
     emit taskStateChanged(task.index, state);
+    emit contentChanged();
+}
+
+void TaskScheduler::conclude(Task &task, TaskState over)
+{
+    setState(task, over);
+    if (!repeats(task.repeat))
+        return;
+    // The first occurrence not yet over: after a long time without passes
+    // (the program closed, the machine asleep) those in between are skipped.
+    const QDateTime now = Clock::now();
+    QDate day = task.start.date();
+    qint64 days = 0;
+    do {
+        day = nextDay(task.repeat, day);
+        days = task.start.date().daysTo(day);
+    } while (!(now < task.end.addDays(days)));
+    // Added as days, not seconds: the times of day stay those chosen across
+    // a change to or from summer time.
+    task.start = task.start.addDays(days);
+    task.end = task.end.addDays(days);
+    task.recorded = false;
+    emit taskChanged(task.index);
+    setState(task, TaskWaiting);
 }
 
 void TaskScheduler::requestStop()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "RecordState.h"
+#include "TaskRepeat.h"
 #include "TaskState.h"
+#include "TaskStore.h"
 
 #include <QDateTime>
 #include <QList>
@@ -19,7 +21,8 @@
 // Every task has a TaskState, and every change of it is sent with
 // taskStateChanged; windows read a task's times, source and state with task()
 // and redraw it on taskStateChanged, taskChanged and taskRemoved. Tasks that are over (finished or missed)
-// stay known, in their final state, until they are removed:
+// stay known, in their final state, until they are removed (a repeating task
+// is never over for long: see below):
 //  - a task is finished when it recorded: at its end, or earlier when the
 //    recording it held ended without the scheduler asking (stopped by hand,
 //    or failed); then its end does nothing more;
@@ -27,6 +30,14 @@
 //    window passed before any pass ran (the machine slept, the program was
 //    held up), or another scheduled recording held the recorder all along.
 //    Its end still stops whatever records, as every end does.
+//
+// A repeating task (TaskRepeat), once an occurrence is over, moves on to its
+// next occurrence whose end lies ahead, with the same times of day and the
+// same length, and waits again: taskStateChanged tells the finished or missed
+// occurrence, then taskChanged the new times and taskStateChanged TaskWaiting.
+//
+// The tasks outlive the program through entries() and restore(): every change
+// worth keeping is announced by contentChanged.
 class TaskScheduler : public QObject
 {
     Q_OBJECT
@@ -39,6 +50,9 @@ public:
         QDateTime end;
         int audioSource;
         TaskState state;
+        // A TaskRepeat.
+        int repeat;
+        QString name;
     };
 
     explicit TaskScheduler(QObject *parent = nullptr);
@@ -55,6 +69,19 @@ public:
     int taskState(int index) const;
     // The task with this index as it stands, none for an unknown index.
     std::optional<TaskView> task(int index) const;
+    // The indexes of every task, in arrival order.
+    QList<int> taskIndexes() const;
+
+    // Every task as it stands, to be kept.
+    QList<TaskStore::Entry> entries() const;
+    // Takes back tasks kept by an earlier run, after those already known,
+    // without announcing them one by one. The program did not run meanwhile,
+    // so what should have happened is settled at once: a task whose end
+    // passed is over, missed unless it had recorded (a repeating one moves on
+    // to its next occurrence), and one that was recording when the program
+    // ended waits to record again. Sends contentChanged when that changed
+    // anything.
+    void restore(const QList<TaskStore::Entry> &entries);
 
     // Drops every task, recording or not, and sends nothing.
     void clear();
@@ -72,19 +99,26 @@ signals:
     void taskChanged(int index);
     // The task with this index was removed (removeTask).
     void taskRemoved(int index);
+    // Something that entries() returns has changed: a task added, changed,
+    // moved on to its next occurrence, removed, or its state.
+    void contentChanged();
 
 public slots:
     // Accepts a task unless its end is already past or not after its start
     // (then the error file gets its line). Times count to the second.
-    // Returns whether it was accepted.
-    bool addTask(int index, QDateTime startDateTime, QDateTime endDateTime, int recordDevice);
+    // repeat is a TaskRepeat; the name is kept with the task. Returns whether
+    // it was accepted.
+    bool addTask(int index, QDateTime startDateTime, QDateTime endDateTime, int recordDevice,
+                 int repeat = RepeatOnce, const QString &name = QString());
     // Gives a task new times and source. A recording task keeps its start and
     // source: only its end may change (an end already past ends it at the
     // next pass). A finished or missed task given an end still ahead waits
     // again. Refused (false) for an unknown task, an end not after the start,
     // an end already past for a task that is not recording, or a changed
-    // start or source of a recording task.
-    bool updateTask(int index, QDateTime startDateTime, QDateTime endDateTime, int recordDevice);
+    // start or source of a recording task. The repetition and the name may
+    // always change.
+    bool updateTask(int index, QDateTime startDateTime, QDateTime endDateTime, int recordDevice,
+                    int repeat = RepeatOnce, const QString &name = QString());
     // Cancels the task with this index; if it holds the scheduled recording,
     // that recording is stopped and saved as at a normal end.
     void removeTask(int index);
@@ -101,11 +135,16 @@ private:
         QDateTime end;
         int device;
         TaskState state;
-        // Whether a recording of this task ever ran.
+        // Whether a recording of this occurrence ever ran.
         bool recorded;
+        int repeat;
+        QString name;
     };
 
     Task *find(int index);
+    // The occurrence is over in this state (TaskFinished or TaskMissed); a
+    // repeating task then moves on to its next occurrence.
+    void conclude(Task &task, TaskState over);
     void startTask(Task &task);
     void setState(Task &task, TaskState state);
     void requestStop();

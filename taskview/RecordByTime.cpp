@@ -6,6 +6,7 @@
 #include "FormScaler.h"
 #include "QToolTipWidget.h"
 #include "ShadowFrame.h"
+#include "TaskRepeat.h"
 #include "TaskScheduler.h"
 #include "TaskState.h"
 #include "TimeTyping.h"
@@ -80,6 +81,10 @@ RecordByTime::RecordByTime(const TaskScheduler *scheduler, QWidget *parent)
         time->setDisplayFormat(QStringLiteral("hh:mm:ss"));
         TimeTyping::install(time);
     }
+    // Item index = TaskRepeat.
+    for (int repeat : {RepeatOnce, RepeatDaily, RepeatWorkdays, RepeatWeekly})
+        ui->comboBoxRepeat->addItem(timeTaskItem::repeatText(repeat));
+    ui->labelRepeat->setText(tr("重复："));
     setDefaultTimes();
     ui->lineEditTaskName->setText(QStringLiteral("task1"));
     ui->btnCancelEdit->setText(tr("取消修改"));
@@ -101,6 +106,16 @@ RecordByTime::RecordByTime(const TaskScheduler *scheduler, QWidget *parent)
     }
     ui->listWidgetTask->viewport()->installEventFilter(this);
     fitColumns();
+
+    // Tasks kept from an earlier run; the indexes between them stay unused.
+    const QList<int> kept = scheduler->taskIndexes();
+    for (int index : kept) {
+        if (index < 0)
+            continue;
+        while (rows.size() <= index)
+            rows.append(Row());
+        addTaskRow(index, scheduler->task(index)->name);
+    }
 
     connect(scheduler, &TaskScheduler::taskStateChanged, this, &RecordByTime::taskStateChanged);
     connect(scheduler, &TaskScheduler::taskChanged, this, &RecordByTime::taskChanged);
@@ -134,6 +149,11 @@ void RecordByTime::setFormTimes(const QDateTime &start, const QDateTime &end)
     ui->timeEditStartTime->setTime(start.time());
     ui->dateEditEndDay->setDate(end.date());
     ui->timeEditEndTime->setTime(end.time());
+}
+
+int RecordByTime::selectedRepeat() const
+{
+    return qMax(0, ui->comboBoxRepeat->currentIndex());
 }
 
 int RecordByTime::selectedDevice() const
@@ -176,6 +196,7 @@ void RecordByTime::slots_sendTime()
     lastStart = wholeSecond(QDateTime(ui->dateEditStartDay->date(), ui->timeEditStartTime->time()));
     lastEnd = wholeSecond(QDateTime(ui->dateEditEndDay->date(), ui->timeEditEndTime->time()));
     const int recordDevice = selectedDevice();
+    const int repeat = selectedRepeat();
 
     if (!(lastStart < lastEnd)) {
         qDebug() << "time err: start time can not bigger end time";
@@ -197,7 +218,7 @@ void RecordByTime::slots_sendTime()
         return;
     }
     if (editingIndex >= 0) {
-        saveEdit(lastStart, lastEnd, recordDevice);
+        saveEdit(lastStart, lastEnd, recordDevice, repeat);
         return;
     }
 
@@ -207,11 +228,11 @@ void RecordByTime::slots_sendTime()
     sendingIndex = index;
     sendingName = ui->lineEditTaskName->text();
     emit signal_sendTime(lastStart, lastEnd, recordDevice);
-    emit signal_sendTask(index, lastStart, lastEnd, recordDevice);
+    emit signal_sendTask(index, lastStart, lastEnd, recordDevice, repeat, sendingName);
     sendingIndex = -1;
 }
 
-void RecordByTime::saveEdit(const QDateTime &start, const QDateTime &end, int recordDevice)
+void RecordByTime::saveEdit(const QDateTime &start, const QDateTime &end, int recordDevice, int repeat)
 {
     const int index = editingIndex;
     const std::optional<TaskScheduler::TaskView> task = m_scheduler->task(index);
@@ -222,9 +243,10 @@ void RecordByTime::saveEdit(const QDateTime &start, const QDateTime &end, int re
         refuse(tr("任务正在录制，只能修改停止时间"));
         return;
     }
-    rows[index].name = ui->lineEditTaskName->text();
+    const QString name = ui->lineEditTaskName->text();
+    rows[index].name = name;
     slot_cancelEdit();
-    emit signal_taskChanged(index, start, end, recordDevice);
+    emit signal_taskChanged(index, start, end, recordDevice, repeat, name);
     // The name is the dialog's own: it shows even when nothing else changed.
     drawRow(index);
 }
@@ -266,6 +288,7 @@ void RecordByTime::drawRow(int index)
     const Row &row = rows.at(index);
     row.widget->setTexts(row.name, rowText(task->start), rowText(task->end));
     row.widget->setSource(task->audioSource);
+    row.widget->setRepeat(task->repeat);
     row.widget->setState(task->state);
 }
 
@@ -319,10 +342,12 @@ void RecordByTime::slot_editItem(int index)
     const std::optional<TaskScheduler::TaskView> task = m_scheduler->task(index);
     if (!isLive(index) || !task)
         return;
-    if (editingIndex >= 0 && isLive(editingIndex))
+    if (editingIndex >= 0 && isLive(editingIndex)) {
         rows.at(editingIndex).widget->setEditing(false);
-    else
+    } else {
         newTaskName = ui->lineEditTaskName->text();
+        newTaskRepeat = selectedRepeat();
+    }
     editingIndex = index;
     const Row &row = rows.at(index);
     row.widget->setEditing(true);
@@ -330,6 +355,7 @@ void RecordByTime::slot_editItem(int index)
     setFormTimes(task->start, task->end);
     QRadioButton *radios[] = {ui->radioButton1, ui->radioButton2, ui->radioButton3};
     radios[qBound(0, task->audioSource, 2)]->setChecked(true);
+    ui->comboBoxRepeat->setCurrentIndex(qBound(0, task->repeat, ui->comboBoxRepeat->count() - 1));
     ui->btnCreateTask->setText(tr("保存"));
     ui->btnCancelEdit->show();
     lockRunningTaskFields();
@@ -348,6 +374,7 @@ void RecordByTime::slot_cancelEdit()
     ui->btnCancelEdit->hide();
     lockRunningTaskFields();
     ui->lineEditTaskName->setText(newTaskName);
+    ui->comboBoxRepeat->setCurrentIndex(newTaskRepeat);
     setDefaultTimes();
 }
 

@@ -27,6 +27,12 @@ class timeTaskItem;
 // signal_taskRemoved). The task gets its row once the scheduler has accepted
 // it, and loses it when the scheduler removes it.
 //
+// A task may repeat (its rule chosen in comboBoxRepeat, a TaskRepeat by item
+// index); its row shows the occurrence the scheduler holds, the next one once
+// an occurrence is over. Tasks the scheduler already holds when the dialog
+// is built (kept from an earlier run) get their rows at once, with the names
+// kept with them; a new task's index follows the highest of theirs.
+//
 // Each time the dialog is shown for a new task, the form proposes the next
 // whole minute as the start and thirty minutes later as the stop. Times are
 // kept to the second, as the editors show them; a task that would record
@@ -52,10 +58,13 @@ public:
 signals:
     // An accepted task, its times to the second as the form shows them.
     void signal_sendTime(QDateTime startDateTime, QDateTime endDateTime, int RecordDevice);
-    // The same task with the index of its row; emitted right after signal_sendTime.
-    void signal_sendTask(int index, QDateTime startDateTime, QDateTime endDateTime, int RecordDevice);
-    // The task with this index was edited: its new times and source.
-    void signal_taskChanged(int index, QDateTime startDateTime, QDateTime endDateTime, int RecordDevice);
+    // The same task with the index of its row, its TaskRepeat and its name;
+    // emitted right after signal_sendTime.
+    void signal_sendTask(int index, QDateTime startDateTime, QDateTime endDateTime, int RecordDevice,
+                         int repeat, QString name);
+    // The task with this index was edited: its new times, source, TaskRepeat and name.
+    void signal_taskChanged(int index, QDateTime startDateTime, QDateTime endDateTime, int RecordDevice,
+                            int repeat, QString name);
     // The row with this index was removed by the user.
     void signal_taskRemoved(int index);
 
@@ -89,11 +98,12 @@ private:
     void addTaskRow(int index, const QString &name);
     // Shows the task as the scheduler holds it.
     void drawRow(int index);
-    void saveEdit(const QDateTime &start, const QDateTime &end, int recordDevice);
+    void saveEdit(const QDateTime &start, const QDateTime &end, int recordDevice, int repeat);
     void refuse(const QString &reason);
     void setDefaultTimes();
     void setFormTimes(const QDateTime &start, const QDateTime &end);
     int selectedDevice() const;
+    int selectedRepeat() const;
     // A recording task keeps its start and source: their editors are locked.
     void lockRunningTaskFields();
     // Gives the header and every row the same column widths, the widest any
@@ -114,8 +124,9 @@ private:
     int sendingIndex = -1;
     QString sendingName;
     int editingIndex = -1;
-    // The name the form held for a new task before an edit began.
+    // The name and repetition the form held for a new task before an edit began.
     QString newTaskName;
+    int newTaskRepeat = 0;
     // Widths a row needs for its fixed columns, measured once on a row never shown.
     QVector<int> rowNeeds;
     QShortcut *escShortcut = nullptr;

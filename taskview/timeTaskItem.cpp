@@ -3,6 +3,7 @@
 #include "AudioSource.h"
 #include "FormScaler.h"
 #include "LabelElider.h"
+#include "TaskRepeat.h"
 #include "TaskState.h"
 #include "UiScale.h"
 #include "ui_timeTaskItem.h"
@@ -88,6 +89,13 @@ void timeTaskItem::setSource(int audioSource)
     ui->labelSource->setText(sourceText(audioSource));
 }
 
+void timeTaskItem::setRepeat(int repeat)
+{
+    const QString tip = repeat == RepeatOnce ? QString() : tr("重复：%1").arg(repeatText(repeat));
+    ui->labelStartTime->setToolTip(tip);
+    ui->labelEndTime->setToolTip(tip);
+}
+
 void timeTaskItem::setState(int state)
 {
     ui->labelState->setText(stateText(state));
@@ -125,6 +133,20 @@ QString timeTaskItem::stateText(int state)
         return tr("已错过");
     default:
         return tr("等待");
+    }
+}
+
+QString timeTaskItem::repeatText(int repeat)
+{
+    switch (repeat) {
+    case RepeatDaily:
+        return tr("每天");
+    case RepeatWorkdays:
+        return tr("工作日");
+    case RepeatWeekly:
+        return tr("每周");
+    default:
+        return tr("仅一次");
     }
 }
 

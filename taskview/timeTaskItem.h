@@ -9,10 +9,10 @@ class timeTaskItem;
 }
 class QMouseEvent;
 
-// One row of the task dialog's list: the task's name, its start and end, its
-// source and its state, an edit button and a delete button that report the
-// index the dialog gave the row. The name takes the room the other columns
-// leave and is elided to it, whole in its tool tip.
+// One row of the task dialog's list: the task's name, its start and end (of
+// the occurrence to come, for a repeating task), its source and its state, an edit button and a delete button
+// that report the index the dialog gave the row. The name takes the room the other columns leave and is
+// elided to it, whole in its tool tip.
 class timeTaskItem : public QWidget
 {
     Q_OBJECT
@@ -29,6 +29,8 @@ public:
     void setTexts(const QString &name, const QString &startText, const QString &endText);
     // The task's AudioSource, shown by its name.
     void setSource(int audioSource);
+    // The task's TaskRepeat, told by the tool tips of its times.
+    void setRepeat(int repeat);
     // The task's TaskState: its name, and a finished or missed row greyed.
     void setState(int state);
     // Marks the row whose task the dialog's form is editing.
@@ -37,6 +39,7 @@ public:
     // The names the rows show for an AudioSource and a TaskState.
     static QString sourceText(int audioSource);
     static QString stateText(int state);
+    static QString repeatText(int repeat);
 
     // The widths the fixed columns need for any of their texts, in this
     // row's fonts; setColumnWidths gives them (both in Column order).

@@ -25,7 +25,8 @@ inline std::unique_ptr<QToolTipWidget> closePrompt()
     const auto text = [](const char *source) { return QCoreApplication::translate("Brevane", source); };
     auto tip = std::make_unique<QToolTipWidget>();
     tip->setTipText1(text("您是否要关闭软件？"));
-    tip->setTipText2(text("定时录音任务正在运行，关闭软件将导致任务被清空"), Qt::AlignLeft);
+    tip->setTipText2(text("定时录音任务会保留，软件再次运行时继续执行；软件关闭期间不会录音。"),
+                     Qt::AlignLeft);
     tip->setBtnOpera1(text("继续录制"), true);
     tip->setBtnOpera2(text("仍然关闭"), true);
     return tip;

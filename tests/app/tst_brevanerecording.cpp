@@ -11,6 +11,7 @@
 #include "RecordAudioCore.h"
 #include "RecordByTime.h"
 #include "TaskScheduler.h"
+#include "TestSupport.h"
 #include "VoiceList.h"
 
 #include <QAbstractButton>
@@ -139,6 +140,8 @@ private slots:
     {
         Clock::setSource({});
         Clock::setSteadySource({});
+        // A scheduled task would come back in the next case's window.
+        TestSupport::forgetRememberedChoices();
     }
 
     void initTestCase()

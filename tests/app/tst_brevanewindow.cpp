@@ -339,8 +339,10 @@ private slots:
             titles << action->text();
         QCOMPARE(titles, (QStringList{QStringLiteral("使用教程"), QStringLiteral("产品官网"),
                                       QStringLiteral("关于我们"), QStringLiteral("检查更新"),
-                                      QStringLiteral("全局快捷键（F7/F8/F9）"), QStringLiteral("界面语言")}));
+                                      QStringLiteral("全局快捷键（F7/F8/F9）"), QStringLiteral("开机时启动"),
+                                      QStringLiteral("界面语言")}));
         QVERIFY(actions.at(4)->isCheckable());
+        QVERIFY(actions.at(5)->isCheckable());
         // The language entry opens the choice of languages, each named in itself.
         QVERIFY(actions.last()->menu());
         titles.clear();
@@ -665,7 +667,8 @@ private slots:
             return prompt->findChild<QLabel *>(QLatin1String(name))->text();
         };
         QCOMPARE(text("labelTipText1"), QStringLiteral("您是否要关闭软件？"));
-        QCOMPARE(text("labelTipText2"), QStringLiteral("定时录音任务正在运行，关闭软件将导致任务被清空"));
+        QCOMPARE(text("labelTipText2"),
+                 QStringLiteral("定时录音任务会保留，软件再次运行时继续执行；软件关闭期间不会录音。"));
         auto *keepGoing = prompt->findChild<QAbstractButton *>(QStringLiteral("btnOpera1"));
         auto *closeAll = prompt->findChild<QAbstractButton *>(QStringLiteral("btnOpera2"));
         QCOMPARE(keepGoing->text(), QStringLiteral("继续录制"));
@@ -680,8 +683,10 @@ private slots:
         prompt->findChild<QAbstractButton *>(QStringLiteral("btnOpera2"))->click();
         QVERIFY(!w.isVisible());
         QVERIFY(!topLevel<FloatWidget>()->isVisible());
-        // The pass after the confirmation emptied the tasks must not trip over it.
+        // The tasks are kept for the next start; a pass after the shutdown
+        // starts none of them.
         w.recorder()->schedulerPass();
+        QCOMPARE(w.recorder()->state(), Idle);
         Clock::setSource({});
     }
 

@@ -8,6 +8,7 @@
 #include "Platform.h"
 #include "QToolTipWidget.h"
 #include "RecordByTime.h"
+#include "TestSupport.h"
 #include "VoiceList.h"
 #include "XDisplay.h"
 
@@ -101,6 +102,8 @@ private slots:
     {
         for (QWidget *window : QApplication::topLevelWidgets())
             window->hide();
+        // The task the close confirmation needs would come back in the next case's window.
+        TestSupport::forgetRememberedChoices();
     }
 
     void leftDragMovesTheWindow_data()

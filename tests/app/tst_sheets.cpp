@@ -267,7 +267,8 @@ void TestSheets::messageDialogWearsItsSheet()
     uiScale = scale;
     auto *tip = new QToolTipWidget;
     tip->setTipText1(QStringLiteral("您是否要关闭软件？"));
-    tip->setTipText2(QStringLiteral("定时录音任务正在运行，关闭软件将导致任务被清空"), Qt::AlignLeft);
+    tip->setTipText2(QStringLiteral("定时录音任务会保留，软件再次运行时继续执行；软件关闭期间不会录音。"),
+                     Qt::AlignLeft);
     tip->setBtnOpera1(QStringLiteral("继续录制"), true);
     tip->setBtnOpera2(QStringLiteral("仍然关闭"), true);
     std::unique_ptr<QWidget> w(tip);

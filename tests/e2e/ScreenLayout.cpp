@@ -4,6 +4,7 @@
 #include "BrevaneProbe.h"
 #include "FloatWidget.h"
 #include "Platform.h"
+#include "ProgramWindows.h"
 #include "RecordByTime.h"
 #include "UiScale.h"
 
@@ -56,8 +57,14 @@ ScreenLayout ScreenLayout::measureShown()
             return ScreenLayout();
         layout.lineEditTaskName = centreOf(*dialog, "lineEditTaskName");
         layout.radioButton2 = centreOf(*dialog, "radioButton2");
+        layout.comboBoxRepeat = centreOf(*dialog, "comboBoxRepeat");
         layout.btnCreateTask = centreOf(*dialog, "btnCreateTask");
         dialog->hide();
     }
+    const std::unique_ptr<QToolTipWidget> prompt = ProgramWindows::closePrompt();
+    prompt->show();
+    if (!QTest::qWaitForWindowExposed(prompt.get()))
+        return ScreenLayout();
+    layout.closePromptConfirm = centreOf(*prompt, "btnOpera2");
     return layout;
 }

@@ -27,7 +27,10 @@ public:
     // Task dialog.
     QPoint lineEditTaskName;
     QPoint radioButton2;
+    QPoint comboBoxRepeat;
     QPoint btnCreateTask;
+    // The close confirmation: its "仍然关闭".
+    QPoint closePromptConfirm;
 
 private:
     static ScreenLayout measureShown();

@@ -7,9 +7,12 @@
 #include "ProgramClock.h"
 #include "ProgramUnderTest.h"
 #include "ScreenLayout.h"
+#include "TestSupport.h"
 #include "XDisplay.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -36,6 +39,27 @@ int secondsOf(const QString &hhmmss)
     const QTime time = QTime::fromString(hhmmss, QStringLiteral("hh:mm:ss"));
     return time.isValid() ? QTime(0, 0).secsTo(time) : -1;
 }
+
+// The tasks the program keeps in the user's data folder, by name:
+// "state start repeat" of each ("waiting 2024-06-04T10:00:00 daily").
+QMap<QString, QString> keptTasks()
+{
+    QFile file(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+               QStringLiteral("/Brevane/scheduled tasks.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QMap<QString, QString> tasks;
+    const QJsonArray array =
+        QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("tasks")).toArray();
+    for (const QJsonValue &value : array) {
+        const QJsonObject task = value.toObject();
+        tasks.insert(task.value(QLatin1String("name")).toString(),
+                     task.value(QLatin1String("state")).toString() + QLatin1Char(' ') +
+                         task.value(QLatin1String("start")).toString() + QLatin1Char(' ') +
+                         task.value(QLatin1String("repeat")).toString());
+    }
+    return tasks;
+}
 } // namespace
 
 class TestE2ESchedule : public QObject
@@ -55,6 +79,70 @@ private:
         XDisplay::type(value.toString(QStringLiteral("hhmmss")));
     }
 
+    // Enters a task in the open dialog: name, times, the microphone, and the
+    // repetition as the entry that many steps down from the first.
+    void enterTask(const QRect &dialogArea, const QString &name, const QDateTime &start, const QDateTime &end,
+                   int repeatSteps)
+    {
+        XDisplay::click(dialogArea.topLeft() + layout.lineEditTaskName);
+        XDisplay::key(QStringLiteral("ctrl+a"));
+        XDisplay::type(name);
+        enterDateTime(start);
+        enterDateTime(end);
+        XDisplay::click(dialogArea.topLeft() + layout.radioButton2);
+        // The list opens on the rule shown; Home goes to the first.
+        XDisplay::click(dialogArea.topLeft() + layout.comboBoxRepeat);
+        QTest::qWait(300);
+        XDisplay::key(QStringLiteral("Home"));
+        for (int i = 0; i < repeatSteps; ++i)
+            XDisplay::key(QStringLiteral("Down"));
+        XDisplay::key(QStringLiteral("Return"));
+        QTest::qWait(200);
+        XDisplay::click(dialogArea.topLeft() + layout.btnCreateTask);
+        QTest::qWait(500);
+    }
+
+    // Closes the program over its waiting tasks: the confirmation comes up
+    // and its "仍然关闭" is clicked.
+    bool closeOverWaitingTasks(ProgramUnderTest &program)
+    {
+        const QRect main = XDisplay::geometry(program.mainWindow());
+        const QStringList before = XDisplay::visibleWindowsOf(program.pid());
+        XDisplay::click(main.topLeft() + layout.btnClose);
+        QString prompt;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                for (const QString &window : XDisplay::visibleWindowsOf(program.pid())) {
+                    if (!before.contains(window))
+                        prompt = window;
+                }
+                return !prompt.isEmpty();
+            },
+            10000);
+        if (!shown)
+            return false;
+        XDisplay::click(XDisplay::geometry(prompt).topLeft() + layout.closePromptConfirm);
+        return program.waitForExit();
+    }
+
+    // Waits until the catalogue holds `count` entries and checks the newest:
+    // it began at start, holds about `seconds` of the microphone.
+    void checkOccurrence(ProgramUnderTest &program, ProgramClock &clock, const QDateTime &start, int seconds,
+                         int count)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(program.catalogue().size(), count,
+                                  int(clock.now().msecsTo(start.addSecs(seconds))) + 45000);
+        const QJsonObject entry = program.catalogue().last().toObject();
+        const QString fileName = entry.value(QStringLiteral("fileName")).toString();
+        QVERIFY2(fileName.startsWith(start.toString(QStringLiteral("hh_mm_"))), qPrintable(fileName));
+        const QString file = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                             QStringLiteral("/ZeltoAudioRecord/") + fileName;
+        const double duration = EngineTest::probe(file).duration;
+        QVERIFY2(duration > seconds - 5 && duration < seconds + 1.5, qPrintable(QString::number(duration)));
+        const EngineTest::ToneContent tone = EngineTest::toneContent(file);
+        QVERIFY2(tone.share880 > 0.5 && tone.share440 < 0.1, qPrintable(QString::number(tone.share880)));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -62,6 +150,9 @@ private slots:
         layout = ScreenLayout::measure(scratch.path());
         QVERIFY(layout.isValid());
     }
+
+    // Every case starts as a first start: no tasks kept.
+    void init() { TestSupport::forgetRememberedChoices(); }
 
     void taskRecordsFromItsStartToItsEnd_data()
     {
@@ -145,6 +236,75 @@ private slots:
         XDisplay::click(main.topLeft() + layout.btnClose);
         QVERIFY(program.waitForExit());
         QVERIFY(QFile::remove(file));
+    }
+
+    // A task repeated every day records on two days running, across a
+    // restart of the program in between; a task whose window passed while
+    // the program was closed is missed at the next start.
+    void keptTaskRecordsEachDayAcrossARestart()
+    {
+        QVERIFY2(ProgramClock::isAvailable(),
+                 qPrintable(ProgramClock::library() + QStringLiteral(" is missing")));
+        const int seconds = 12;
+        const QDateTime first(QDate(2024, 6, 3), QTime(10, 0));
+        const QDateTime second = first.addDays(1);
+        const QDateTime onceStart = first.addSecs(3600);
+        ProgramClock clock(scratch.path());
+        QVERIFY(clock.stopAt(first.addSecs(-150)));
+
+        ProgramUnderTest program;
+        clock.addTo(program.environment());
+        QVERIFY(program.start());
+        XDisplay::click(XDisplay::geometry(program.mainWindow()).topLeft() + layout.btnRecordByTime);
+        const QString dialog = program.waitForWindowNamed(QStringLiteral("定时录制"));
+        QVERIFY(!dialog.isEmpty());
+        const QRect dialogArea = XDisplay::geometry(dialog);
+        enterTask(dialogArea, QStringLiteral("daily"), first, first.addSecs(seconds), 1);
+        enterTask(dialogArea, QStringLiteral("once"), onceStart, onceStart.addSecs(60), 0);
+        QVERIFY(!QFileInfo::exists(program.folder() + QStringLiteral("/errOut.txt")));
+        QVERIFY(
+            !XDisplay::screenshot(dialogArea, QStringLiteral("e2e"), QStringLiteral("task-dialog-repeating"))
+                 .isEmpty());
+        QCOMPARE(keptTasks().values(),
+                 (QStringList{"waiting 2024-06-03T10:00:00 daily", "waiting 2024-06-03T11:00:00 once"}));
+
+        // The first day's occurrence; the task then waits for the next day's.
+        QVERIFY(clock.runFrom(first.addSecs(-4)));
+        checkOccurrence(program, clock, first, seconds, 1);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(keptTasks().value(QStringLiteral("daily")),
+                     QStringLiteral("waiting 2024-06-04T10:00:00 daily"));
+
+        // Closed over waiting tasks: they are kept.
+        QVERIFY(clock.stopAt(first.addSecs(600)));
+        QVERIFY(closeOverWaitingTasks(program));
+        QCOMPARE(keptTasks().values(),
+                 (QStringList{"waiting 2024-06-04T10:00:00 daily", "waiting 2024-06-03T11:00:00 once"}));
+
+        // Started again the next morning: the task of yesterday afternoon
+        // was missed, the daily one records again.
+        QVERIFY(clock.stopAt(second.addSecs(-150)));
+        QVERIFY(program.start());
+        QTRY_COMPARE(keptTasks().value(QStringLiteral("once")),
+                     QStringLiteral("missed 2024-06-03T11:00:00 once"));
+        XDisplay::click(XDisplay::geometry(program.mainWindow()).topLeft() + layout.btnRecordByTime);
+        const QString reopened = program.waitForWindowNamed(QStringLiteral("定时录制"));
+        QVERIFY(!reopened.isEmpty());
+        QTest::qWait(500);
+        QVERIFY(!XDisplay::screenshot(XDisplay::geometry(reopened), QStringLiteral("e2e"),
+                                      QStringLiteral("task-dialog-after-restart"))
+                     .isEmpty());
+        QVERIFY(clock.runFrom(second.addSecs(-4)));
+        checkOccurrence(program, clock, second, seconds, 2);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(program.catalogue().size(), 2);
+
+        QVERIFY(clock.stopAt(second.addSecs(600)));
+        QVERIFY(closeOverWaitingTasks(program));
+        QCOMPARE(keptTasks().value(QStringLiteral("daily")),
+                 QStringLiteral("waiting 2024-06-05T10:00:00 daily"));
     }
 };
 

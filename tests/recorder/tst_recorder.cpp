@@ -11,8 +11,10 @@
 #include "RecordingCatalogue.h"
 #include "RecordingFolder.h"
 #include "RecordingSession.h"
+#include "TaskRepeat.h"
 #include "TaskScheduler.h"
 #include "TaskState.h"
+#include "TaskStore.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -200,6 +202,72 @@ private slots:
         QVERIFY(decodedSeconds(path) > 1.5);
         QCOMPARE(probe(path).bitRate / 1000, qint64(256));
         QVERIFY(shareOfItsTone(path, Microphone) > 0.5);
+    }
+
+    // The tasks and their states outlive the program: a second core, as at
+    // the next start, holds them as the first left them, and settles what
+    // happened while none ran.
+    void restartKeepsTasksAndStates()
+    {
+        const QDateTime start = StartOfTest.addSecs(60);
+        QList<QVariantList> before;
+        {
+            const auto recorder = makeRecorder();
+            QSignalSpy finished(recorder.get(), &Recorder::recordingFinished);
+            QVERIFY(recorder->scheduleTask(0, start, start.addSecs(2), Microphone, RepeatOnce,
+                                           QStringLiteral("录一次")));
+            QVERIFY(recorder->scheduleTask(1, start.addDays(1), start.addDays(1).addSecs(600), SystemSound,
+                                           RepeatOnce, QStringLiteral("tomorrow")));
+            QVERIFY(recorder->scheduleTask(2, start.addSecs(600), start.addSecs(660), SystemAndMicrophone,
+                                           RepeatOnce, QStringLiteral("missed")));
+            QVERIFY(recorder->scheduleTask(3, start.addSecs(600), start.addSecs(660), Microphone, RepeatDaily,
+                                           QStringLiteral("daily")));
+            QVERIFY(recorder->scheduleOwnTask(start.addSecs(3600), start.addSecs(3660), SystemSound));
+
+            m_now = start;
+            recorder->schedulerPass();
+            QVERIFY(reaches(*recorder, Recording));
+            QVERIFY(recordFor(*recorder, 1000));
+            m_now = start.addSecs(2);
+            recorder->schedulerPass();
+            QVERIFY(finished.wait(60000));
+            QTRY_COMPARE(recorder->scheduler()->taskState(0), int(TaskFinished));
+            QVERIFY(recorder->quit());
+        }
+
+        // Started again after the window of two tasks passed.
+        m_now = start.addSecs(700);
+        const auto recorder = makeRecorder();
+        const TaskScheduler *scheduler = recorder->scheduler();
+        QCOMPARE(scheduler->taskIndexes(), (QList<int>{0, 1, 2, 3, -1}));
+        const auto shown = [scheduler](int index) {
+            const std::optional<TaskScheduler::TaskView> task = scheduler->task(index);
+            return task ? QVariantList{task->name,        task->start,  task->end,
+                                       task->audioSource, task->repeat, int(task->state)}
+                        : QVariantList{};
+        };
+        QCOMPARE(shown(0), (QVariantList{QStringLiteral("录一次"), start, start.addSecs(2), int(Microphone),
+                                         int(RepeatOnce), int(TaskFinished)}));
+        QCOMPARE(shown(1),
+                 (QVariantList{QStringLiteral("tomorrow"), start.addDays(1), start.addDays(1).addSecs(600),
+                               int(SystemSound), int(RepeatOnce), int(TaskWaiting)}));
+        QCOMPARE(shown(2), (QVariantList{QStringLiteral("missed"), start.addSecs(600), start.addSecs(660),
+                                         int(SystemAndMicrophone), int(RepeatOnce), int(TaskMissed)}));
+        // Missed as well, and gone on to tomorrow's occurrence.
+        QCOMPARE(shown(3), (QVariantList{QStringLiteral("daily"), start.addDays(1).addSecs(600),
+                                         start.addDays(1).addSecs(660), int(Microphone), int(RepeatDaily),
+                                         int(TaskWaiting)}));
+        QCOMPARE(shown(-1), (QVariantList{QString(), start.addSecs(3600), start.addSecs(3660),
+                                          int(SystemSound), int(RepeatOnce), int(TaskWaiting)}));
+        // What was settled at the start is already in the file.
+        QCOMPARE(TaskStore(TaskStore::defaultFilePath()).load().value(2).state, int(TaskMissed));
+        // A task entered now outside the dialog does not take a kept task's identity.
+        QVERIFY(recorder->scheduleOwnTask(start.addSecs(7200), start.addSecs(7260), SystemSound));
+        QCOMPARE(scheduler->taskIndexes(), (QList<int>{0, 1, 2, 3, -1, -2}));
+        // Nothing of it records now.
+        recorder->schedulerPass();
+        QTest::qWait(300);
+        QCOMPARE(recorder->state(), Idle);
     }
 
     void quitDuringARecording()

@@ -1,3 +1,4 @@
+#include "AudioSource.h"
 #include "Clock.h"
 #include "FakeRecorder.h"
 #include "TaskScheduler.h"
@@ -105,6 +106,10 @@ private slots:
     void refusalWritesTheErrorFile();
     void futureStartAndClear();
     void tasksAsWindowsReadThem();
+    void repeats_data();
+    void repeats();
+    void restore_data();
+    void restore();
 };
 
 void TestTaskScheduler::passes_data()
@@ -444,6 +449,223 @@ void TestTaskScheduler::tasksAsWindowsReadThem()
     QVERIFY(!scheduler.task(0));
     QCOMPARE(eventsAtRemoval, QStringList{"10:10:00 record 2"});
     QCOMPARE(recorder.events, (QStringList{"10:10:00 record 2", "10:10:00 save"}));
+}
+
+// A repeating task over several days: the clock walks minute by minute from
+// the task's entry to `until`, with one pass each minute, except over a
+// stretch without passes (the program closed) from `closedFrom` to
+// `closedUntil`. What the scheduler sends is written down with its day.
+void TestTaskScheduler::repeats_data()
+{
+    QTest::addColumn<int>("repeat");
+    QTest::addColumn<QDateTime>("closedFrom");
+    QTest::addColumn<QDateTime>("closedUntil");
+    QTest::addColumn<QDateTime>("until");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QDateTime>("nextStart");
+
+    // 1 March 2024 is a Friday.
+    const auto on = [](int day, const char *time) {
+        return QDateTime(QDate(2024, 3, day),
+                         QTime::fromString(QLatin1String(time), QStringLiteral("hh:mm")));
+    };
+    const QDateTime never;
+    QTest::newRow("once: records once, then stays finished")
+        << int(RepeatOnce) << never << never << on(4, "12:00")
+        << QStringList{"03-01 10:00 recording", "03-01 10:30 finished", "03-01 10:30 save"} << on(1, "10:00");
+    QTest::newRow("every day: each day at its times")
+        << int(RepeatDaily) << never << never << on(3, "12:00")
+        << QStringList{"03-01 10:00 recording", "03-01 10:30 finished",  "03-01 10:30 waiting",
+                       "03-01 10:30 save",      "03-02 10:00 recording", "03-02 10:30 finished",
+                       "03-02 10:30 waiting",   "03-02 10:30 save",      "03-03 10:00 recording",
+                       "03-03 10:30 finished",  "03-03 10:30 waiting",   "03-03 10:30 save"}
+        << on(4, "10:00");
+    QTest::newRow("working days: from Friday to Monday")
+        << int(RepeatWorkdays) << never << never << on(5, "12:00")
+        << QStringList{"03-01 10:00 recording", "03-01 10:30 finished",  "03-01 10:30 waiting",
+                       "03-01 10:30 save",      "03-04 10:00 recording", "03-04 10:30 finished",
+                       "03-04 10:30 waiting",   "03-04 10:30 save",      "03-05 10:00 recording",
+                       "03-05 10:30 finished",  "03-05 10:30 waiting",   "03-05 10:30 save"}
+        << on(6, "10:00");
+    QTest::newRow("every week: seven days later")
+        << int(RepeatWeekly) << never << never << on(9, "12:00")
+        << QStringList{"03-01 10:00 recording", "03-01 10:30 finished",  "03-01 10:30 waiting",
+                       "03-01 10:30 save",      "03-08 10:00 recording", "03-08 10:30 finished",
+                       "03-08 10:30 waiting",   "03-08 10:30 save"}
+        << on(15, "10:00");
+    // The occurrence of Saturday passes unseen: missed at the first pass,
+    // and the task goes on with Sunday's, skipping none that is still ahead.
+    QTest::newRow("every day, no passes over Saturday's: missed, then Sunday's")
+        << int(RepeatDaily) << on(1, "11:00") << on(2, "11:00") << on(3, "12:00")
+        << QStringList{"03-01 10:00 recording", "03-01 10:30 finished",  "03-01 10:30 waiting",
+                       "03-01 10:30 save",      "03-02 11:00 missed",    "03-02 11:00 waiting",
+                       "03-02 11:00 save",      "03-03 10:00 recording", "03-03 10:30 finished",
+                       "03-03 10:30 waiting",   "03-03 10:30 save"}
+        << on(4, "10:00");
+    // Three days without passes: one missed occurrence is told, not three.
+    QTest::newRow("every day, no passes for three days: the next one ahead")
+        << int(RepeatDaily) << on(1, "11:00") << on(4, "10:15") << on(4, "12:00")
+        << QStringList{"03-01 10:00 recording", "03-01 10:30 finished",  "03-01 10:30 waiting",
+                       "03-01 10:30 save",      "03-04 10:15 missed",    "03-04 10:15 waiting",
+                       "03-04 10:15 save",      "03-04 10:16 recording", "03-04 10:30 finished",
+                       "03-04 10:30 waiting",   "03-04 10:30 save"}
+        << on(5, "10:00");
+}
+
+void TestTaskScheduler::repeats()
+{
+    QFETCH(int, repeat);
+    QFETCH(QDateTime, closedFrom);
+    QFETCH(QDateTime, closedUntil);
+    QFETCH(QDateTime, until);
+    QFETCH(QStringList, events);
+    QFETCH(QDateTime, nextStart);
+
+    const QDateTime first(QDate(2024, 3, 1), QTime(10, 0));
+    QDateTime now = first.addSecs(-60);
+    Clock::setSource([&now] { return now; });
+    TaskScheduler scheduler;
+    FakeRecorder recorder(scheduler);
+    QStringList sent;
+    const auto stamp = [&now] { return now.toString(QStringLiteral("MM-dd hh:mm")); };
+    connect(&scheduler, &TaskScheduler::taskStateChanged, this, [&](int, int state) {
+        static const char *const names[] = {"waiting", "recording", "finished", "missed"};
+        if (!(state == TaskWaiting && now < first))
+            sent << stamp() + QLatin1Char(' ') + QLatin1String(names[state]);
+    });
+    connect(&scheduler, &TaskScheduler::stopRequested, this,
+            [&] { sent << stamp() + QStringLiteral(" save"); });
+    QVERIFY(scheduler.addTask(0, first, first.addSecs(30 * 60), SystemSound, repeat, QStringLiteral("news")));
+
+    for (; now <= until; now = now.addSecs(60)) {
+        if (closedFrom.isValid() && now >= closedFrom && now < closedUntil)
+            continue;
+        recorder.tick();
+        scheduler.slot_timeOut();
+    }
+    QCOMPARE(sent, events);
+    // What the row shows: the occurrence to come, the same length, the
+    // task's own source and name.
+    const std::optional<TaskScheduler::TaskView> task = scheduler.task(0);
+    QVERIFY(task);
+    QCOMPARE(task->start, nextStart);
+    QCOMPARE(task->end, nextStart.addSecs(30 * 60));
+    QCOMPARE(task->audioSource, int(SystemSound));
+    QCOMPARE(task->repeat, repeat);
+    QCOMPARE(task->name, QStringLiteral("news"));
+}
+
+// Tasks kept by an earlier run, taken back at 10:00 on 1 March 2024.
+void TestTaskScheduler::restore_data()
+{
+    QTest::addColumn<QString>("keptState");
+    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<int>("repeat");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("windowAfter");
+    QTest::addColumn<bool>("rewritten");
+
+    QTest::newRow("waiting, ahead: waits") << "waiting" << false << int(RepeatOnce) << "03-01 11:00 11:30"
+                                           << "waiting"
+                                           << "03-01 11:00 11:30" << false;
+    QTest::newRow("waiting, passed while closed: missed")
+        << "waiting" << false << int(RepeatOnce) << "03-01 08:00 08:30"
+        << "missed"
+        << "03-01 08:00 08:30" << true;
+    QTest::newRow("waiting, end exactly now: missed")
+        << "waiting" << false << int(RepeatOnce) << "03-01 09:30 10:00"
+        << "missed"
+        << "03-01 09:30 10:00" << true;
+    QTest::newRow("recording when the program ended, end passed: finished")
+        << "recording" << true << int(RepeatOnce) << "03-01 09:00 09:30"
+        << "finished"
+        << "03-01 09:00 09:30" << true;
+    QTest::newRow("recording when the program ended, end ahead: records again")
+        << "recording" << true << int(RepeatOnce) << "03-01 09:30 10:30"
+        << "waiting"
+        << "03-01 09:30 10:30" << true;
+    QTest::newRow("finished stays finished") << "finished" << true << int(RepeatOnce) << "02-29 09:00 09:30"
+                                             << "finished"
+                                             << "02-29 09:00 09:30" << false;
+    QTest::newRow("missed stays missed") << "missed" << false << int(RepeatOnce) << "02-29 09:00 09:30"
+                                         << "missed"
+                                         << "02-29 09:00 09:30" << false;
+    QTest::newRow("every day, days passed while closed: today's occurrence")
+        << "waiting" << false << int(RepeatDaily) << "02-26 11:00 11:30"
+        << "waiting"
+        << "03-01 11:00 11:30" << true;
+    QTest::newRow("every day, today's passed: tomorrow's")
+        << "waiting" << false << int(RepeatDaily) << "02-26 08:00 08:30"
+        << "waiting"
+        << "03-02 08:00 08:30" << true;
+    QTest::newRow("working days, kept on Thursday, today Friday's window open: today's")
+        << "waiting" << false << int(RepeatWorkdays) << "02-29 09:30 10:30"
+        << "waiting"
+        << "03-01 09:30 10:30" << true;
+    QTest::newRow("working days, Friday's passed: Monday's")
+        << "waiting" << false << int(RepeatWorkdays) << "02-29 08:00 08:30"
+        << "waiting"
+        << "03-04 08:00 08:30" << true;
+}
+
+void TestTaskScheduler::restore()
+{
+    QFETCH(QString, keptState);
+    QFETCH(bool, recorded);
+    QFETCH(int, repeat);
+    QFETCH(QString, window);
+    QFETCH(QString, state);
+    QFETCH(QString, windowAfter);
+    QFETCH(bool, rewritten);
+
+    const QStringList names{"waiting", "recording", "finished", "missed"};
+    // "MM-dd hh:mm hh:mm" in 2024.
+    const auto times = [](const QString &text) {
+        const QStringList part = text.split(QLatin1Char(' '));
+        const QDate day =
+            QDate::fromString(QStringLiteral("2024-") + part.at(0), QStringLiteral("yyyy-MM-dd"));
+        return qMakePair(QDateTime(day, QTime::fromString(part.at(1), QStringLiteral("hh:mm"))),
+                         QDateTime(day, QTime::fromString(part.at(2), QStringLiteral("hh:mm"))));
+    };
+    const auto kept = times(window);
+    QDateTime now(QDate(2024, 3, 1), QTime(10, 0));
+    Clock::setSource([&now] { return now; });
+    TaskScheduler scheduler;
+    FakeRecorder recorder(scheduler);
+    QSignalSpy content(&scheduler, &TaskScheduler::contentChanged);
+
+    TaskStore::Entry entry;
+    entry.index = 4;
+    entry.name = QStringLiteral("kept");
+    entry.start = kept.first;
+    entry.end = kept.second;
+    entry.audioSource = Microphone;
+    entry.repeat = repeat;
+    entry.state = names.indexOf(keptState);
+    entry.recorded = recorded;
+    scheduler.restore({entry});
+
+    QCOMPARE(scheduler.taskIndexes(), QList<int>{4});
+    const std::optional<TaskScheduler::TaskView> task = scheduler.task(4);
+    QVERIFY(task);
+    QCOMPARE(names.value(task->state), state);
+    const auto expected = times(windowAfter);
+    QCOMPARE(task->start, expected.first);
+    QCOMPARE(task->end, expected.second);
+    QCOMPARE(task->audioSource, int(Microphone));
+    QCOMPARE(task->name, QStringLiteral("kept"));
+    QCOMPARE(!content.isEmpty(), rewritten);
+    // What is kept next time is what the scheduler now holds.
+    const QList<TaskStore::Entry> entries = scheduler.entries();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().state, int(task->state));
+    QCOMPARE(entries.first().start, task->start);
+
+    // A task that waits with its window open records at the next pass.
+    scheduler.slot_timeOut();
+    const bool open = state == QLatin1String("waiting") && expected.first <= now;
+    QCOMPARE(recorder.events, open ? QStringList{"10:00:00 record 1"} : QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestTaskScheduler)

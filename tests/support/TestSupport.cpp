@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -112,6 +113,11 @@ void forgetRememberedChoices()
                     QStringLiteral("Quellin"));
     store.clear();
     store.sync();
+    // The scheduled tasks, kept in the user's data folder: of a main window
+    // made in this process, and of the built program started from it.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    for (const QString &program : {QCoreApplication::applicationName(), QStringLiteral("Brevane")})
+        QFile::remove(data + QLatin1Char('/') + program + QStringLiteral("/scheduled tasks.json"));
 }
 
 } // namespace TestSupport

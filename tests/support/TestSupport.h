@@ -44,8 +44,8 @@ QString saveScreenshot(QWidget *window, const QString &dir, const QString &name)
 QString testRoot();
 
 // Forgets the choices the program keeps per user across starts (save folder,
-// source, quality, floating window): the next main window starts as at a
-// first start.
+// source, quality, floating window, the scheduled tasks): the next main
+// window starts as at a first start.
 void forgetRememberedChoices();
 
 } // namespace TestSupport

@@ -3,6 +3,7 @@
 #include "QCustomShadowEffect.h"
 #include "QToolTipWidget.h"
 #include "RecordByTime.h"
+#include "TaskRepeat.h"
 #include "TaskScheduler.h"
 #include "TaskState.h"
 #include "TestSupport.h"
@@ -10,6 +11,7 @@
 #include "XDisplay.h"
 #include "timeTaskItem.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -180,6 +182,9 @@ private slots:
     void editingCancelled();
     void rowStates_data();
     void rowStates();
+    void repetition_data();
+    void repetition();
+    void keptTasksGetTheirRows();
     void keyboardFocusIsVisible_data();
     void keyboardFocusIsVisible();
     void dragsWithTheLeftButtonOnly();
@@ -294,7 +299,7 @@ void TestTaskDialog::defaultsFromNow()
     QSignalSpy sentTask(&dialog, &RecordByTime::signal_sendTask);
     create(dialog);
     QCOMPARE(sentTask.size(), 1);
-    QCOMPARE(sentTask.at(0), (QVariantList{0, start, end, 2}));
+    QCOMPARE(sentTask.at(0), (QVariantList{0, start, end, 2, 0, QStringLiteral("task1")}));
 }
 
 void TestTaskDialog::reopenedDialogProposesNow()
@@ -530,7 +535,7 @@ void TestTaskDialog::secondsAreScheduled()
     const QDateTime endAt =
         QDateTime(Today.addDays(endDays), QTime::fromString(end, QStringLiteral("hh:mm:ss")));
     QCOMPARE(sent, (QList<QVariantList>{{startAt, endAt, 2}}));
-    QCOMPARE(sentTask, (QList<QVariantList>{{0, startAt, endAt, 2}}));
+    QCOMPARE(sentTask, (QList<QVariantList>{{0, startAt, endAt, 2, 0, QStringLiteral("task1")}}));
     QVERIFY(!dialog.findChild<QToolTipWidget *>());
     const QString shown = QStringLiteral("task1 | %1 | %2 | 系统声音和麦克风 | ")
                               .arg(startAt.toString(QStringLiteral("yyyy-M-d hh:mm:ss")),
@@ -962,6 +967,111 @@ void TestTaskDialog::rowStates()
                                                       .replace(QLatin1Char(' '), QLatin1Char('-'))
                                                       .remove(QLatin1Char(':'))))
                  .isEmpty());
+}
+
+// The repetition is chosen with the keyboard in the form; once the task has
+// recorded, its row shows the occurrence to come (5 January 2024 is a
+// Friday), and an edit brings the rule back into the form.
+void TestTaskDialog::repetition_data()
+{
+    QTest::addColumn<int>("downPresses");
+    QTest::addColumn<QString>("rowAfter");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("仅一次") << 0 << "r | 2024-1-5 09:10:00 | 2024-1-5 09:20:00 | 系统声音和麦克风 | 已完成"
+                            << "";
+    QTest::newRow("每天") << 1 << "r | 2024-1-6 09:10:00 | 2024-1-6 09:20:00 | 系统声音和麦克风 | 等待"
+                          << "重复：每天";
+    QTest::newRow("工作日") << 2 << "r | 2024-1-8 09:10:00 | 2024-1-8 09:20:00 | 系统声音和麦克风 | 等待"
+                            << "重复：工作日";
+    QTest::newRow("每周") << 3 << "r | 2024-1-12 09:10:00 | 2024-1-12 09:20:00 | 系统声音和麦克风 | 等待"
+                          << "重复：每周";
+}
+
+void TestTaskDialog::repetition()
+{
+    QFETCH(int, downPresses);
+    QFETCH(QString, rowAfter);
+    QFETCH(QString, tip);
+    Wired w;
+    RecordByTime &dialog = w.dialog;
+    QVERIFY(showAt(dialog, QPoint(100, 100)));
+    auto *combo = child<QComboBox>(dialog, "comboBoxRepeat");
+    QCOMPARE(combo->currentText(), QStringLiteral("仅一次"));
+    combo->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < downPresses; ++i)
+        QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(combo->currentText(), QString::fromUtf8(QTest::currentDataTag()));
+
+    QSignalSpy sentTask(&dialog, &RecordByTime::signal_sendTask);
+    enterTask(dialog, QStringLiteral("r 09:10:00 09:20:00"));
+    QCOMPARE(sentTask.size(), 1);
+    QCOMPARE(sentTask.at(0).at(4).toInt(), downPresses);
+    QCOMPARE(w.scheduler.task(0)->repeat, downPresses);
+
+    runPasses(w.scheduler, "09:20:01");
+    QCOMPARE(w.recorder.events, (QStringList{"09:10:00 record 2", "09:20:00 save"}));
+    timeTaskItem *row = rows(dialog).value(0);
+    QCOMPARE(rowLine(row), rowAfter);
+    QCOMPARE(child<QLabel>(*row, "labelStartTime")->toolTip(), tip);
+
+    // Edited: the form shows the rule; a new one is kept with the task.
+    clickCentre(child<QPushButton>(*row, "btnEdit"));
+    QCOMPARE(combo->currentIndex(), downPresses);
+    combo->setCurrentIndex(RepeatWeekly);
+    if (downPresses == RepeatOnce)
+        typeTime(dialog, "timeEditEndTime", QStringLiteral("09:30:00"));
+    create(dialog);
+    QCOMPARE(w.scheduler.task(0)->repeat, int(RepeatWeekly));
+    QCOMPARE(child<QLabel>(*rows(dialog).value(0), "labelStartTime")->toolTip(),
+             QStringLiteral("重复：每周"));
+    // The form proposes a new task again, with the rule it had before.
+    QCOMPARE(combo->currentIndex(), downPresses);
+}
+
+// Tasks the scheduler took back from an earlier run have their rows as soon
+// as the dialog exists, with their names and states; new tasks take indexes
+// after theirs.
+void TestTaskDialog::keptTasksGetTheirRows()
+{
+    TaskScheduler scheduler;
+    FakeRecorder recorder(scheduler);
+    const auto kept = [](int index, const char *name, const QString &start, const QString &end, int source,
+                         int repeat, int state) {
+        TaskStore::Entry entry;
+        entry.index = index;
+        entry.name = QString::fromUtf8(name);
+        entry.start = at(start);
+        entry.end = at(end);
+        entry.audioSource = source;
+        entry.repeat = repeat;
+        entry.state = state;
+        return entry;
+    };
+    // Closed at 08:00; now it is 09:07:20.
+    scheduler.restore({kept(0, "早间新闻", "08:30:00", "09:00:00", 1, RepeatOnce, TaskWaiting),
+                       kept(2, "daily", "08:40:00", "08:50:00", 0, RepeatDaily, TaskWaiting),
+                       kept(-1, "own", "10:00:00", "10:10:00", 0, RepeatOnce, TaskWaiting),
+                       kept(4, "later", "11:00:00", "11:30:00", 2, RepeatOnce, TaskWaiting)});
+    RecordByTime dialog(&scheduler);
+    QObject::connect(&dialog, &RecordByTime::signal_sendTask, &scheduler, &TaskScheduler::addTask);
+    QVERIFY(showAt(dialog, QPoint(100, 100)));
+    QCOMPARE(rowLines(dialog),
+             (QStringList{"早间新闻 | 2024-1-5 08:30:00 | 2024-1-5 09:00:00 | 麦克风 | 已错过",
+                          "daily | 2024-1-6 08:40:00 | 2024-1-6 08:50:00 | 系统声音 | 等待",
+                          "later | 2024-1-5 11:00:00 | 2024-1-5 11:30:00 | 系统声音和麦克风 | 等待"}));
+    QCOMPARE(child<QLabel>(*rows(dialog).value(1), "labelStartTime")->toolTip(),
+             QStringLiteral("重复：每天"));
+
+    QSignalSpy sentTask(&dialog, &RecordByTime::signal_sendTask);
+    enterTask(dialog, QStringLiteral("new 09:30:00 09:40:00"));
+    QCOMPARE(sentTask.size(), 1);
+    QCOMPARE(sentTask.at(0).at(0).toInt(), 5);
+    QCOMPARE(rowNames(dialog), (QStringList{"早间新闻", "daily", "later", "new"}));
+    // The kept rows work as any other: removing one cancels its task.
+    QObject::connect(&dialog, &RecordByTime::signal_taskRemoved, &scheduler, &TaskScheduler::removeTask);
+    clickCentre(child<QPushButton>(*rows(dialog).value(2), "pushButton"));
+    QVERIFY(!scheduler.task(4));
+    QCOMPARE(rowNames(dialog), (QStringList{"早间新闻", "daily", "new"}));
 }
 
 void TestTaskDialog::keyboardFocusIsVisible_data()
