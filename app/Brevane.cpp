@@ -142,6 +142,7 @@ void Brevane::connectSignals()
     });
     connect(voiceList, &VoiceList::signal_openDir, this, &Brevane::slot_openRecordingDir);
     connect(voiceList, &VoiceList::signal_deleteFile, this, &Brevane::slot_deleteFile);
+    connect(voiceList, &VoiceList::signal_rename, this, &Brevane::slot_renameFile);
     connect(voiceList, &VoiceList::signal_play, this, &Brevane::slot_play);
     connect(ui->btnVoiceList, &QPushButton::clicked, this, &Brevane::toggleVoiceList);
     connect(ui->btnCustomer, &QPushButton::clicked, this, &Brevane::slot_contactCustomer);

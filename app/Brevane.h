@@ -55,6 +55,9 @@ public slots:
     // delete asks first.
     void slot_deleteFile(QString fileName, QString folder = QString());
     void slot_play(QString fileName, QString folder = QString());
+    // Gives a recording of the list the name the user typed; a name that
+    // cannot be given is refused with a notice.
+    void slot_renameFile(QString fileName, QString folder, QString newName);
     // Opens a recording's folder; the save folder when folder is empty.
     void slot_openRecordingDir(QString folder);
     // The program was started again: this window comes to the front and
@@ -144,6 +147,8 @@ private:
     QToolTipWidget *deletePrompt = nullptr;
     QString deleteFileName;
     QString deleteFolder;
+    // The prompt said that no trash takes the file: it goes for good.
+    bool deleteForGood = false;
     // The warning before a start on a disk with little room.
     QToolTipWidget *spacePrompt = nullptr;
     int spacePromptSource = 0;

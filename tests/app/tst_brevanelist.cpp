@@ -224,7 +224,8 @@ private slots:
         auto *prompt = topLevel<QToolTipWidget>(true);
         QVERIFY(prompt);
         // The prompt names the whole path: which file goes is plain to see.
-        QCOMPARE(tipText2(prompt), QStringLiteral("确定删除 %1 吗？").arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(tipText2(prompt),
+                 QStringLiteral("确定删除 %1 吗？\n文件将移到回收站。").arg(QDir::toNativeSeparators(path)));
         QTest::mouseClick(button(prompt, "btnOpera2"), Qt::LeftButton);
         QTRY_VERIFY(!prompt->isVisible());
 
@@ -306,7 +307,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(prompt));
         QCOMPARE(prompt->findChild<QLabel *>(QStringLiteral("labelTipText1"))->text(),
                  QStringLiteral("删除录音"));
-        QCOMPARE(tipText2(prompt), QStringLiteral("确定删除 %1 吗？").arg(QDir::toNativeSeparators(file)));
+        QCOMPARE(tipText2(prompt),
+                 QStringLiteral("确定删除 %1 吗？\n文件将移到回收站。").arg(QDir::toNativeSeparators(file)));
         QCOMPARE(button(prompt, "btnOpera1")->text(), QStringLiteral("取消"));
         QCOMPARE(button(prompt, "btnOpera2")->text(), QStringLiteral("确定"));
         QVERIFY(QFileInfo::exists(file));
@@ -390,7 +392,7 @@ private slots:
         auto *prompt = topLevel<QToolTipWidget>(true);
         QVERIFY(prompt);
         QVERIFY(QTest::qWaitForWindowExposed(prompt));
-        QCOMPARE(tipText2(prompt), QStringLiteral("确定删除 %1 吗？").arg(key));
+        QCOMPARE(tipText2(prompt), QStringLiteral("确定删除 %1 吗？\n文件将移到回收站。").arg(key));
         // All of it shows, however many lines it takes.
         auto *question = prompt->findChild<QLabel *>(QStringLiteral("labelTipText2"));
         QVERIFY2(question->heightForWidth(question->width()) <= question->height(),
@@ -422,6 +424,86 @@ private slots:
 
     // The folder, source, quality and floating choice made in one run are
     // there at the next start, and so are the choices taken back.
+    void renameFromTheRow_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("noticeHolds");
+        QTest::newRow("a new name") << "interview take"
+                                    << "interview take.mp3"
+                                    << "";
+        QTest::newRow("a separator") << "a/b"
+                                     << "08_00_00.mp3"
+                                     << "/";
+        QTest::newRow("another recording's name") << "09_00_00"
+                                                  << "08_00_00.mp3"
+                                                  << "09_00_00.mp3";
+    }
+
+    // The name is edited in place with real key presses; the file and its
+    // entry change together, or the user is told why not and nothing changes.
+    void renameFromTheRow()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, named);
+        QFETCH(QString, noticeHolds);
+        QTemporaryDir save(root + QStringLiteral("/rename-XXXXXX"));
+        QVERIFY(save.isValid());
+        writeBytes(save.filePath(QStringLiteral("08_00_00.mp3")), "the take");
+        writeBytes(save.filePath(QStringLiteral("09_00_00.mp3")), "another take");
+        RecordingCatalogue catalogue(catalogueFile());
+        catalogue.load();
+        catalogue.append(save.filePath(QStringLiteral("09_00_00.mp3")), QStringLiteral("00:00:05"));
+        catalogue.append(save.filePath(QStringLiteral("08_00_00.mp3")), QStringLiteral("00:00:05"));
+
+        Brevane w;
+        w.recorder()->setSaveFolder(save.path());
+        VoiceList *list = showList(w);
+        QVERIFY(list);
+        QCOMPARE(rowsOf(list)->count(), 2);
+        // The newest first: the row of 08_00_00.mp3. A double click on its name.
+        QWidget *row = rowAt(list, 0);
+        auto *name = row->findChild<QLabel *>(QStringLiteral("labelFileName"));
+        QVERIFY(name);
+        const QPoint at = name->mapToGlobal(name->rect().center());
+        XDisplay::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+        XDisplay::xdotool({"click", "--repeat", "2", "1"});
+        QLineEdit *editor = nullptr;
+        QTRY_VERIFY((editor = row->findChild<QLineEdit *>(QStringLiteral("renameEdit"))) &&
+                    editor->isVisible());
+        QCOMPARE(editor->text(), QStringLiteral("08_00_00"));
+        QTRY_VERIFY(editor->hasFocus());
+        QCOMPARE(editor->selectedText(), QStringLiteral("08_00_00"));
+        // Typed over the selection, as a user does.
+        XDisplay::type(typed);
+        QTRY_COMPARE(editor->text(), typed);
+        XDisplay::key(QStringLiteral("Return"));
+
+        if (noticeHolds.isEmpty()) {
+            QTRY_VERIFY(QFileInfo::exists(save.filePath(named)));
+            QVERIFY(!QFileInfo::exists(save.filePath(QStringLiteral("08_00_00.mp3"))));
+            QCOMPARE(fileBytes(save.filePath(named)), QByteArray("the take"));
+            QTRY_COMPARE(rowsOf(list)->count(), 2);
+            QTRY_VERIFY(rowAt(list, 0));
+            QCOMPARE(rowAt(list, 0)->findChild<QLabel *>(QStringLiteral("labelFileName"))->toolTip().isEmpty()
+                         ? rowAt(list, 0)->findChild<QLabel *>(QStringLiteral("labelFileName"))->text()
+                         : rowAt(list, 0)->findChild<QLabel *>(QStringLiteral("labelFileName"))->toolTip(),
+                     named);
+            QVERIFY(!promptTitled<QToolTipWidget>(QStringLiteral("无法重命名")));
+        } else {
+            QToolTipWidget *notice = nullptr;
+            QTRY_VERIFY((notice = promptTitled<QToolTipWidget>(QStringLiteral("无法重命名"))));
+            QVERIFY2(tipText2(notice).contains(noticeHolds), qPrintable(tipText2(notice)));
+            notice->close();
+            QCOMPARE(fileBytes(save.filePath(QStringLiteral("08_00_00.mp3"))), QByteArray("the take"));
+            QCOMPARE(fileBytes(save.filePath(QStringLiteral("09_00_00.mp3"))), QByteArray("another take"));
+        }
+        QStringList listed;
+        for (const RecordingEntry &entry : RecordingCatalogue::readEntries(catalogueFile()))
+            listed << entry.fileName;
+        QCOMPARE(listed, (QStringList{"09_00_00.mp3", named}));
+    }
+
     void choicesSurviveARestart()
     {
         QTemporaryDir kept(root + QStringLiteral("/kept-XXXXXX"));
