@@ -105,6 +105,7 @@ void Brevane::createInputs()
     for (QShortcut *shortcut : {&shortcutF9, shortcutF7, shortcutF8})
         shortcut->setContext(Qt::ApplicationShortcut);
     createSystemWideKeys();
+    createTrayIcon();
 }
 
 void Brevane::connectSignals()
@@ -209,6 +210,12 @@ void Brevane::showPrompt(QToolTipWidget *prompt)
 
 void Brevane::slot_close()
 {
+    // With the tray option, the window goes and everything else goes on:
+    // recordings, tasks, the tray's icon.
+    if (closesToTray()) {
+        hideToTray();
+        return;
+    }
     if (m_recorder->hasFutureStart()) {
         // The confirmation is made once and shown again at every later
         // attempt. A press while it is still open opens a second one beside
@@ -217,6 +224,8 @@ void Brevane::slot_close()
         if (!prompt || prompt->isVisible()) {
             prompt = new QToolTipWidget(this);
             connect(prompt, &QToolTipWidget::signal_opera2, this, &Brevane::closeAnyway);
+            // "继续录制": a quit asked from the tray is taken back.
+            connect(prompt, &QToolTipWidget::signal_opera1, this, [this] { quitRequested = false; });
             prompt->setTipText1(tr("您是否要关闭软件？"));
             prompt->setTipText2(tr("定时录音任务正在运行，关闭软件将导致任务被清空"), Qt::AlignLeft);
             prompt->setBtnOpera1(tr("继续录制"), true);
@@ -240,6 +249,11 @@ void Brevane::closeAnyway()
 
 void Brevane::closeEvent(QCloseEvent *event)
 {
+    if (closesToTray()) {
+        event->ignore();
+        hideToTray();
+        return;
+    }
     // A close by the window system (Alt+F4, the task bar) takes the same road
     // as the close button: the confirmation while a scheduled start lies
     // ahead, else the shutdown.

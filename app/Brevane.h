@@ -24,6 +24,7 @@ class QCloseEvent;
 class QMenu;
 class QToolTipWidget;
 class RecordByTime;
+class TrayIcon;
 class VoiceList;
 
 // The main window: recording controls, settings, save folder and the
@@ -81,6 +82,17 @@ private:
     void setSystemWideKeys(bool on);
     void systemWideKeysGrabbed(const QList<int> &grabbed, const QList<int> &refused);
     void systemWideKeyPressed(int key);
+
+    // The tray icon where the desktop has a tray, and the option that keeps
+    // the program running there when the window is closed.
+    void createTrayIcon();
+    // Whether a close of the window only hides it (the option is on and the
+    // icon is in a tray).
+    bool closesToTray() const;
+    void hideToTray();
+    void showFromTray();
+    // The tray's quit: the same road as the close button, to the end.
+    void quitFromTray();
 
     // Recording: requests to the session, and its reports drawn.
     // A start by the user: asks first when the save folder's disk would not
@@ -159,6 +171,15 @@ private:
     QShortcut *shortcutF8 = nullptr;
     GlobalHotkeys *systemWideKeys = nullptr;
     QAction *systemWideKeysAction = nullptr;
+    TrayIcon *trayIcon = nullptr;
+    QAction *keepInTrayAction = nullptr;
+    // The user asked to quit: a close ends the program even with the tray option on.
+    bool quitRequested = false;
 
+public:
+    // The icon in the desktop's tray (shown only where there is a tray).
+    TrayIcon *tray() const { return trayIcon; }
+
+private:
     QSet<QWidget *> placedCompanions;
 };

@@ -36,6 +36,12 @@ void Brevane::buildHelpMenu()
     systemWideKeysAction->setToolTip(tr("在其他程序中也可以用 F7/F8/F9 控制录音"));
     helpMenu->addAction(systemWideKeysAction);
 
+    // Checked and wired with the tray icon (createTrayIcon).
+    keepInTrayAction = new QAction(tr("关闭窗口后在托盘中继续运行"), this);
+    keepInTrayAction->setObjectName(QStringLiteral("actionKeepInTray"));
+    keepInTrayAction->setCheckable(true);
+    helpMenu->addAction(keepInTrayAction);
+
     // The main style sheet gives menu items a fixed width meant for four
     // characters; this menu's longest entry decides its own, measured in the
     // items' font with room for the check mark.

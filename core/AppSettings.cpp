@@ -8,6 +8,7 @@ const char kSource[] = "recording/source";
 const char kQuality[] = "recording/quality";
 const char kFloating[] = "window/floating";
 const char kSystemWideKeys[] = "keys/systemWide";
+const char kKeepInTray[] = "window/keepInTray";
 } // namespace
 
 AppSettings::AppSettings()
@@ -66,6 +67,16 @@ bool AppSettings::systemWideKeys() const
 void AppSettings::setSystemWideKeys(bool on)
 {
     m_settings->setValue(QLatin1String(kSystemWideKeys), on);
+}
+
+bool AppSettings::keepInTray() const
+{
+    return m_settings->value(QLatin1String(kKeepInTray), false).toBool();
+}
+
+void AppSettings::setKeepInTray(bool on)
+{
+    m_settings->setValue(QLatin1String(kKeepInTray), on);
 }
 
 bool AppSettings::sync()

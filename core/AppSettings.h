@@ -8,7 +8,8 @@ class QSettings;
 
 // The choices a user makes in the program that are kept across starts, per
 // user: the save folder, the sound source, the quality, whether the floating
-// window shows, and whether F7/F8/F9 work while another program is in front.
+// window shows, whether F7/F8/F9 work while another program is in front, and
+// whether a closed window leaves the program running in the tray.
 // Stored where the platform keeps a user's program settings (the registry on
 // Windows, ~/.config/Quellin/Quellin.conf here), the same for the program and
 // for anything else that opens them.
@@ -43,6 +44,11 @@ public:
     // Whether F7/F8/F9 act while another program has the keyboard; off by default.
     bool systemWideKeys() const;
     void setSystemWideKeys(bool on);
+
+    // Whether closing the window leaves the program running in the tray; off
+    // by default.
+    bool keepInTray() const;
+    void setKeepInTray(bool on);
 
     // Writes what was changed to the store now; returns false when it cannot
     // be written.

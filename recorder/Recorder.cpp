@@ -189,6 +189,12 @@ void Recorder::rememberSystemWideKeys(bool on)
     m_settings->sync();
 }
 
+void Recorder::rememberKeepInTray(bool on)
+{
+    m_settings->setKeepInTray(on);
+    m_settings->sync();
+}
+
 void Recorder::start(int audioSource)
 {
     ensureSaveFolder();

@@ -95,6 +95,7 @@ public:
     void rememberQuality(int quality);
     void rememberFloatingWindow(bool shown);
     void rememberSystemWideKeys(bool on);
+    void rememberKeepInTray(bool on);
 
     // Recording requests; those that make no sense in the session's state
     // are ignored by the session.

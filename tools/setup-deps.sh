@@ -10,7 +10,7 @@ packages=(
   fonts-wqy-microhei xdg-utils qttranslations5-l10n
   pipewire wireplumber pipewire-pulse dbus-daemon
   dpkg-dev file lintian desktop-file-utils appstream
-  faketime
+  faketime trayer
   clang-format clang-tidy
 )
 missing=()

@@ -339,7 +339,9 @@ private slots:
             titles << action->text();
         QCOMPARE(titles, (QStringList{QStringLiteral("使用教程"), QStringLiteral("产品官网"),
                                       QStringLiteral("关于我们"), QStringLiteral("检查更新"),
-                                      QStringLiteral("全局快捷键（F7/F8/F9）")}));
+                                      QStringLiteral("全局快捷键（F7/F8/F9）"),
+                                      QStringLiteral("关闭窗口后在托盘中继续运行")}));
+        QVERIFY(actions.at(4)->isCheckable());
         QVERIFY(actions.last()->isCheckable());
         QCOMPARE(w.findChild<QMenu *>()->parent(), &w);
 
