@@ -3,11 +3,13 @@
 // choices kept across starts.
 #include "Brevane.h"
 #include "BrevaneProbe.h"
+#include "FileModesHonoured.h"
 #include "FloatWidget.h"
 #include "Platform.h"
 #include "QToolTipWidget.h"
 #include "RecordingCatalogue.h"
 #include "TestSupport.h"
+#include "TmpfsMount.h"
 #include "UrlRecorder.h"
 #include "VoiceList.h"
 #include "XDisplay.h"
@@ -364,6 +366,51 @@ private slots:
         QCOMPARE(fileBytes(stuck + QStringLiteral("/inside")), QByteArray("x"));
         QCOMPARE(rowsOf(list)->count(), 1);
         QCOMPARE(RecordingCatalogue::readEntries(catalogueFile()).size(), 1);
+    }
+
+    // On a file system where no trash can take the file (its top may not be
+    // written, as for an ordinary user), the prompt says before that the
+    // file goes for good; confirmed, it is gone and in no trash.
+    void deleteWithoutATrashSaysSo()
+    {
+        QTemporaryDir scratch(root + QStringLiteral("/notrash-XXXXXX"));
+        QVERIFY(scratch.isValid());
+        const QString top = scratch.filePath(QStringLiteral("mnt"));
+        const TmpfsMount mount(top, QStringLiteral("1m"));
+        QVERIFY2(mount.mounted(), qPrintable(mount.error()));
+        const QString folder = top + QStringLiteral("/录音");
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/08_00_00.mp3");
+        writeBytes(file, "take");
+        QVERIFY(QFile::setPermissions(top, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                               QFile::ExeOther));
+        auto writable = qScopeGuard(
+            [&] { QFile::setPermissions(top, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+        writeBytes(catalogueFile(),
+                   RecordingCatalogue::writtenForm({{"08_00_00.mp3", "0.00MB", "", "00:00:01", folder}}));
+        const FileModesHonoured asAUser;
+        QVERIFY(asAUser.isOk());
+
+        Brevane w;
+        VoiceList *list = showList(w);
+        QVERIFY(list);
+        QTest::mouseClick(button(rowAt(list, 0), "btnDelete"), Qt::LeftButton);
+        auto *prompt = topLevel<QToolTipWidget>(true);
+        QVERIFY(prompt);
+        QVERIFY(QTest::qWaitForWindowExposed(prompt));
+        QCOMPARE(tipText2(prompt),
+                 QStringLiteral("确定删除 %1 吗？\n这个位置没有回收站，文件将被永久删除，无法恢复。")
+                     .arg(QDir::toNativeSeparators(file)));
+        QVERIFY(QFileInfo::exists(file));
+        const QString homeTrash =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+        const QMap<QString, QByteArray> trashBefore = snapshot(homeTrash);
+        pressOn(prompt, "Return");
+        QTRY_VERIFY(!QFileInfo::exists(file));
+        QCOMPARE(rowsOf(list)->count(), 0);
+        QVERIFY(!QFileInfo::exists(top + QStringLiteral("/.Trash-0")));
+        QCOMPARE(snapshot(homeTrash), trashBefore);
+        QVERIFY(!promptTitled<QToolTipWidget>(QStringLiteral("提示")));
     }
 
     // A catalogue row written by someone else that names a file no recording
