@@ -3,6 +3,7 @@
 #include "Brevane.h"
 
 #include "AppSettings.h"
+#include "DesktopNotifier.h"
 #include "FloatWidget.h"
 #include "RecordByTime.h"
 #include "Recorder.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QSystemTrayIcon>
 
 void Brevane::createTrayIcon()
 {
@@ -27,6 +29,16 @@ void Brevane::createTrayIcon()
     connect(trayIcon, &TrayIcon::stopRequested, this, &Brevane::slot_EndRecordSound);
     connect(trayIcon, &TrayIcon::showWindowRequested, this, &Brevane::showFromTray);
     connect(trayIcon, &TrayIcon::quitRequested, this, &Brevane::quitFromTray);
+
+#ifdef Q_OS_WIN
+    // Windows has no notification service to send to: the tray's balloon
+    // says what the desktop's notification says elsewhere.
+    connect(m_recorder->notifier(), &DesktopNotifier::shown, trayIcon,
+            [this](const QString &summary, const QString &body) {
+                if (trayIcon->isShown())
+                    trayIcon->icon()->showMessage(summary, body);
+            });
+#endif
 
     keepInTrayAction->setChecked(m_recorder->settings().keepInTray());
     connect(keepInTrayAction, &QAction::toggled, m_recorder, &Recorder::rememberKeepInTray);
