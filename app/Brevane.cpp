@@ -109,6 +109,7 @@ void Brevane::createInputs()
         shortcut->setContext(Qt::ApplicationShortcut);
     createSystemWideKeys();
     createAutostartOption();
+    createTrayIcon();
 }
 
 void Brevane::connectSignals()
@@ -146,6 +147,7 @@ void Brevane::connectSignals()
     });
     connect(voiceList, &VoiceList::signal_openDir, this, &Brevane::slot_openRecordingDir);
     connect(voiceList, &VoiceList::signal_deleteFile, this, &Brevane::slot_deleteFile);
+    connect(voiceList, &VoiceList::signal_rename, this, &Brevane::slot_renameFile);
     connect(voiceList, &VoiceList::signal_play, this, &Brevane::slot_play);
     connect(ui->btnVoiceList, &QPushButton::clicked, this, &Brevane::toggleVoiceList);
     connect(ui->btnCustomer, &QPushButton::clicked, this, &Brevane::slot_contactCustomer);
@@ -212,6 +214,12 @@ void Brevane::showPrompt(QToolTipWidget *prompt)
 
 void Brevane::slot_close()
 {
+    // With the tray option, the window goes and everything else goes on:
+    // recordings, tasks, the tray's icon.
+    if (closesToTray()) {
+        hideToTray();
+        return;
+    }
     if (!closeConfirmed && m_recorder->hasFutureStart()) {
         // The confirmation is made once and shown again at every later
         // attempt. A press while it is still open opens a second one beside
@@ -220,6 +228,8 @@ void Brevane::slot_close()
         if (!prompt || prompt->isVisible()) {
             prompt = new QToolTipWidget(this);
             connect(prompt, &QToolTipWidget::signal_opera2, this, &Brevane::closeAnyway);
+            // "继续录制": a quit asked from the tray is taken back.
+            connect(prompt, &QToolTipWidget::signal_opera1, this, [this] { quitRequested = false; });
             prompt->setTipText1(tr("您是否要关闭软件？"));
             prompt->setTipText2(tr("定时录音任务会保留，软件再次运行时继续执行；软件关闭期间不会录音。"),
                                 Qt::AlignLeft);
@@ -245,6 +255,11 @@ void Brevane::closeAnyway()
 
 void Brevane::closeEvent(QCloseEvent *event)
 {
+    if (closesToTray()) {
+        event->ignore();
+        hideToTray();
+        return;
+    }
     // A close by the window system (Alt+F4, the task bar) takes the same road
     // as the close button: the confirmation while a scheduled start lies
     // ahead, else the shutdown.

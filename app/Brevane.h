@@ -24,6 +24,7 @@ class QCloseEvent;
 class QMenu;
 class QToolTipWidget;
 class RecordByTime;
+class TrayIcon;
 class VoiceList;
 
 // The main window: recording controls, settings, save folder and the
@@ -55,6 +56,9 @@ public slots:
     // delete asks first.
     void slot_deleteFile(QString fileName, QString folder = QString());
     void slot_play(QString fileName, QString folder = QString());
+    // Gives a recording of the list the name the user typed; a name that
+    // cannot be given is refused with a notice.
+    void slot_renameFile(QString fileName, QString folder, QString newName);
     // Opens a recording's folder; the save folder when folder is empty.
     void slot_openRecordingDir(QString folder);
     // The program was started again: this window comes to the front and
@@ -85,6 +89,16 @@ private:
     // with the user's session, so that the kept tasks run after a restart.
     void createAutostartOption();
     void setAutostart(bool on);
+    // The tray icon where the desktop has a tray, and the option that keeps
+    // the program running there when the window is closed.
+    void createTrayIcon();
+    // Whether a close of the window only hides it (the option is on and the
+    // icon is in a tray).
+    bool closesToTray() const;
+    void hideToTray();
+    void showFromTray();
+    // The tray's quit: the same road as the close button, to the end.
+    void quitFromTray();
 
     // Recording: requests to the session, and its reports drawn.
     // A start by the user: asks first when the save folder's disk would not
@@ -153,6 +167,8 @@ private:
     QToolTipWidget *deletePrompt = nullptr;
     QString deleteFileName;
     QString deleteFolder;
+    // The prompt said that no trash takes the file: it goes for good.
+    bool deleteForGood = false;
     // The warning before a start on a disk with little room.
     QToolTipWidget *spacePrompt = nullptr;
     int spacePromptSource = 0;
@@ -165,6 +181,15 @@ private:
     QAction *systemWideKeysAction = nullptr;
     QMenu *languageMenu = nullptr;
     QAction *autostartAction = nullptr;
+    TrayIcon *trayIcon = nullptr;
+    QAction *keepInTrayAction = nullptr;
+    // The user asked to quit: a close ends the program even with the tray option on.
+    bool quitRequested = false;
 
+public:
+    // The icon in the desktop's tray (shown only where there is a tray).
+    TrayIcon *tray() const { return trayIcon; }
+
+private:
     QSet<QWidget *> placedCompanions;
 };

@@ -177,24 +177,9 @@ void Brevane::recordingFinished(int outcome, const QString &path, const QString 
     floatWidget->setTimeText(QStringLiteral("00:00:00"));
     if (!path.isEmpty())
         showCompanion(voiceList, WithoutActivating);
-    QString title;
+    // The desktop's notification, when one is sent, carries the same title.
+    QString title = Recorder::outcomeTitle(outcome);
     QString text = reason;
-    switch (outcome) {
-    case RecordingSession::Saved:
-        break;
-    case RecordingSession::Interrupted:
-        title = tr("录音已中断");
-        break;
-    case RecordingSession::NothingRecorded:
-        title = tr("没有录到声音");
-        break;
-    case RecordingSession::SaveFailed:
-        title = tr("录音保存失败");
-        break;
-    case RecordingSession::NotStarted:
-        title = tr("录音无法开始");
-        break;
-    }
     // A list that could not be saved is said in the same notice.
     if (!listProblem.isEmpty()) {
         if (title.isEmpty())

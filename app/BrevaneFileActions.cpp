@@ -52,10 +52,16 @@ void Brevane::slot_deleteFile(QString fileName, QString folder)
         connect(deletePrompt, &QToolTipWidget::signal_opera2, this,
                 [this] { deleteRecording(deleteFileName, deleteFolder); });
     }
-    // The whole path: the user sees which file goes, wherever the row says it is.
+    // The whole path: the user sees which file goes, wherever the row says it is,
+    // and whether it can be had back from the trash.
     const QString path =
         RecordingFileActions::recordingPath(folder.isEmpty() ? m_recorder->saveFolder() : folder, fileName);
-    deletePrompt->setTipText2(tr("确定删除 %1 吗？").arg(Platform::toNativeSeparators(path)), Qt::AlignLeft);
+    deleteForGood = !RecordingFileActions::canTrash(path);
+    const QString question = tr("确定删除 %1 吗？").arg(Platform::toNativeSeparators(path));
+    deletePrompt->setTipText2(question + QLatin1Char('\n') +
+                                  (deleteForGood ? tr("这个位置没有回收站，文件将被永久删除，无法恢复。")
+                                                 : tr("文件将移到回收站。")),
+                              Qt::AlignLeft);
     deletePrompt->growToFitText();
     showPrompt(deletePrompt);
 }
@@ -63,13 +69,33 @@ void Brevane::slot_deleteFile(QString fileName, QString folder)
 void Brevane::deleteRecording(const QString &fileName, const QString &folder)
 {
     const RecordingFileActions::DeleteResult result = RecordingFileActions::deleteRecording(
-        *m_recorder->catalogue(), m_recorder->saveFolder(), fileName, folder);
+        *m_recorder->catalogue(), m_recorder->saveFolder(), fileName, folder, deleteForGood);
     if (result.keptEntry()) {
         showNotice(tr("提示"), result.reason);
         return;
     }
     if (result.outcome == RecordingFileActions::DeleteResult::NotARecording)
         showNotice(tr("提示"), result.reason);
+    const QString listProblem = m_recorder->catalogueSaveProblem();
+    if (!listProblem.isEmpty())
+        showNotice(tr("录音列表无法保存"), listProblem);
+}
+
+void Brevane::slot_renameFile(QString fileName, QString folder, QString newName)
+{
+    const RecordingFileActions::RenameResult result = RecordingFileActions::renameRecording(
+        *m_recorder->catalogue(), m_recorder->saveFolder(), fileName, folder, newName);
+    switch (result.outcome) {
+    case RecordingFileActions::RenameResult::Refused:
+    case RecordingFileActions::RenameResult::Failed:
+        voiceList->refreshPresence();
+        showNotice(tr("无法重命名"), result.reason);
+        return;
+    case RecordingFileActions::RenameResult::Unchanged:
+        return;
+    case RecordingFileActions::RenameResult::Renamed:
+        break;
+    }
     const QString listProblem = m_recorder->catalogueSaveProblem();
     if (!listProblem.isEmpty())
         showNotice(tr("录音列表无法保存"), listProblem);

@@ -48,6 +48,12 @@ void Brevane::buildHelpMenu()
     autostartAction->setToolTip(tr("登录电脑后自动启动本软件，定时录音任务照常执行"));
     helpMenu->addAction(autostartAction);
 
+    // Checked and wired with the tray icon (createTrayIcon).
+    keepInTrayAction = new QAction(tr("关闭窗口后在托盘中继续运行"), this);
+    keepInTrayAction->setObjectName(QStringLiteral("actionKeepInTray"));
+    keepInTrayAction->setCheckable(true);
+    helpMenu->addAction(keepInTrayAction);
+
     // The language of the texts is chosen at start: a new choice is kept and
     // used from the next start on. Each language is named in itself.
     languageMenu = helpMenu->addMenu(tr("界面语言"));

@@ -126,6 +126,25 @@ int RecordingCatalogue::removeEntriesOf(const QString &path, const QString &curr
     });
 }
 
+int RecordingCatalogue::renameEntriesOf(const QString &path, const QString &currentSaveFolder,
+                                        const QString &newFileName)
+{
+    int renamed = 0;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (!RecordingEntry::samePath(fromValue(m_entries.at(i)).pathIn(currentSaveFolder), path))
+            continue;
+        QJsonObject object = m_entries.at(i).toObject();
+        object.insert(QStringLiteral("fileName"), newFileName);
+        m_entries.replace(i, object);
+        ++renamed;
+    }
+    if (renamed == 0)
+        return 0;
+    write();
+    emit entriesChanged();
+    return renamed;
+}
+
 int RecordingCatalogue::removeWhere(const std::function<bool(const QJsonValue &)> &matches)
 {
     int removed = 0;

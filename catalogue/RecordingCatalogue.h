@@ -66,6 +66,10 @@ public:
     // folder is another recording and stays. Writes the file as
     // removeEntries() does. Returns how many entries went.
     int removeEntriesOf(const QString &path, const QString &currentSaveFolder);
+    // Gives every entry of the file at path (as removeEntriesOf finds them)
+    // the file name newFileName, in the same folder, and writes the file.
+    // Emits entriesChanged() when some entry changed. Returns how many did.
+    int renameEntriesOf(const QString &path, const QString &currentSaveFolder, const QString &newFileName);
 
     // Writes the in-memory entries to the file. On failure the reason goes to
     // the log and the entries stay as they are. Returns whether the file now
@@ -91,7 +95,7 @@ public:
     static QVector<RecordingEntry> readEntries(const QString &filePath);
 
 signals:
-    // The entries in memory changed: loaded, appended to or removed from.
+    // The entries in memory changed: loaded, appended to, renamed or removed from.
     // Sent once per change, after the file was written (or failed to be).
     void entriesChanged();
 

@@ -10,6 +10,7 @@ const char kFloating[] = "window/floating";
 const char kSystemWideKeys[] = "keys/systemWide";
 const char kLanguage[] = "window/language";
 const char kAutostart[] = "session/autostart";
+const char kKeepInTray[] = "window/keepInTray";
 } // namespace
 
 AppSettings::AppSettings()
@@ -88,6 +89,16 @@ bool AppSettings::autostart() const
 void AppSettings::setAutostart(bool on)
 {
     m_settings->setValue(QLatin1String(kAutostart), on);
+}
+
+bool AppSettings::keepInTray() const
+{
+    return m_settings->value(QLatin1String(kKeepInTray), false).toBool();
+}
+
+void AppSettings::setKeepInTray(bool on)
+{
+    m_settings->setValue(QLatin1String(kKeepInTray), on);
 }
 
 bool AppSettings::sync()

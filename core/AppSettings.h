@@ -9,8 +9,8 @@ class QSettings;
 // The choices a user makes in the program that are kept across starts, per
 // user: the save folder, the sound source, the quality, whether the floating
 // window shows, whether F7/F8/F9 work while another program is in front, and
-// the language of the program's texts, and whether the program starts with
-// the user's session.
+// the language of the program's texts, whether the program starts with the
+// user's session, and whether a closed window leaves it running in the tray.
 // Stored where the platform keeps a user's program settings (the registry on
 // Windows, ~/.config/Quellin/Quellin.conf here), the same for the program and
 // for anything else that opens them.
@@ -53,6 +53,10 @@ public:
     // Whether the program starts when the user logs in; off by default.
     bool autostart() const;
     void setAutostart(bool on);
+    // Whether closing the window leaves the program running in the tray; off
+    // by default.
+    bool keepInTray() const;
+    void setKeepInTray(bool on);
 
     // Writes what was changed to the store now; returns false when it cannot
     // be written.

@@ -1,13 +1,17 @@
 #include "Recorder.h"
 
 #include "AppSettings.h"
+#include "Clock.h"
+#include "DesktopNotifier.h"
 #include "EngineLog.h"
 #include "InterruptedRecordings.h"
 #include "Platform.h"
 #include "RecordingCatalogue.h"
 #include "RecordingSession.h"
+#include "SleepInhibitor.h"
 #include "TaskScheduler.h"
 #include "TaskStore.h"
+#include "TaskState.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +52,23 @@ Recorder::Recorder(QObject *parent) : QObject(parent), m_settings(std::make_uniq
     });
     connect(m_scheduler, &TaskScheduler::stopRequested, this, &Recorder::stop);
     restoreTasks();
+
+    m_sleep = new SleepInhibitor(this);
+    m_sleep->setObjectName(QStringLiteral("sleepInhibitor"));
+    connect(m_sleep, &SleepInhibitor::unavailable, this,
+            [](const QString &why) { writeLog(QStringLiteral("sleep inhibit: unavailable (%1)").arg(why)); });
+    connect(m_session, &RecordingSession::stateChanged, this, &Recorder::updateSleepHold);
+    connect(m_session, &RecordingSession::busyChanged, this, &Recorder::updateSleepHold);
+    connect(m_scheduler, &TaskScheduler::taskStateChanged, this, &Recorder::onTaskStateChanged);
+    connect(m_scheduler, &TaskScheduler::taskChanged, this, &Recorder::updateSleepHold);
+    connect(m_scheduler, &TaskScheduler::taskRemoved, this, [this](int index) {
+        m_taskIds.remove(index);
+        updateSleepHold();
+    });
+
+    m_notifier = new DesktopNotifier(this);
+    m_notifier->setObjectName(QStringLiteral("notifier"));
+    m_notifier->setIconName(QStringLiteral("org.quellin.Quellin"));
 
     m_taskTimer = new QTimer(this);
     m_taskTimer->setObjectName(QStringLiteral("taskTimer"));
@@ -179,6 +200,11 @@ void Recorder::rememberSystemWideKeys(bool on)
 void Recorder::rememberAutostart(bool on)
 {
     m_settings->setAutostart(on);
+}
+
+void Recorder::rememberKeepInTray(bool on)
+{
+    m_settings->setKeepInTray(on);
     m_settings->sync();
 }
 
@@ -231,6 +257,8 @@ void Recorder::schedulerPass()
     if (m_shutDown)
         return;
     m_scheduler->slot_timeOut();
+    // A start drawing near holds sleep off before it comes.
+    updateSleepHold();
 }
 
 bool Recorder::hasFutureStart() const
@@ -250,12 +278,93 @@ void Recorder::restoreTasks()
     // program was closed) is written at once.
     connect(m_scheduler, &TaskScheduler::contentChanged, this, &Recorder::saveTasks);
     m_scheduler->restore(kept);
+    // Kept tasks are known to the sleep hold as well as new ones.
+    for (const TaskStore::Entry &entry : m_scheduler->entries())
+        m_taskIds.insert(entry.index);
 }
 
 void Recorder::saveTasks()
 {
     if (!m_taskStore->save(m_scheduler->entries()))
         writeLog(QStringLiteral("scheduled tasks not saved: ") + m_taskStore->lastError());
+}
+
+void Recorder::onTaskStateChanged(int index, int state)
+{
+    m_taskIds.insert(index);
+    if (state == TaskRecording && !m_scheduledTake) {
+        m_scheduledTake = true;
+        const std::optional<TaskScheduler::TaskView> task = m_scheduler->task(index);
+        const QString end = task ? task->end.toString(QStringLiteral("HH:mm:ss")) : QString();
+        m_notifier->notify(tr("定时录音已开始"), tr("定时录音任务正在录音，将在 %1 结束。").arg(end));
+    }
+    updateSleepHold();
+}
+
+bool Recorder::taskNeedsWakefulness() const
+{
+    const QDateTime now = Clock::now();
+    for (int index : m_taskIds) {
+        const std::optional<TaskScheduler::TaskView> task = m_scheduler->task(index);
+        if (!task)
+            continue;
+        if (task->state == TaskRecording)
+            return true;
+        if (task->state == TaskWaiting && now >= task->start.addSecs(-SleepLeadSecs) && now < task->end)
+            return true;
+    }
+    return false;
+}
+
+void Recorder::updateSleepHold()
+{
+    const bool recording = m_session->state() != Idle || m_session->isBusy();
+    const bool needed = !m_shutDown && (recording || taskNeedsWakefulness());
+    if (needed == m_sleep->isWanted())
+        return;
+    if (!needed) {
+        m_sleep->release();
+        return;
+    }
+    m_sleep->hold(recording ? tr("正在录音") : tr("定时录音即将开始"));
+}
+
+QString Recorder::outcomeTitle(int outcome)
+{
+    switch (outcome) {
+    case RecordingSession::Interrupted:
+        return tr("录音已中断");
+    case RecordingSession::NothingRecorded:
+        return tr("没有录到声音");
+    case RecordingSession::SaveFailed:
+        return tr("录音保存失败");
+    case RecordingSession::NotStarted:
+        return tr("录音无法开始");
+    default:
+        return QString();
+    }
+}
+
+void Recorder::notifyFinished(int outcome, const QString &path, const QString &reason)
+{
+    const bool scheduled = m_scheduledTake;
+    m_scheduledTake = false;
+    // A recording that ended by itself, or failed, is said with the window's
+    // own words; a scheduled one that ended as planned says where it is.
+    const bool failed = outcome != RecordingSession::Saved && outcome != RecordingSession::NothingRecorded;
+    if (failed) {
+        QString text = reason;
+        if (!path.isEmpty())
+            text += QLatin1Char('\n') + tr("已录下的部分保存在 %1").arg(Platform::toNativeSeparators(path));
+        m_notifier->notify(outcomeTitle(outcome), text);
+        return;
+    }
+    if (!scheduled)
+        return;
+    m_notifier->notify(tr("定时录音已结束"),
+                       outcome == RecordingSession::Saved
+                           ? tr("录音已保存：%1").arg(Platform::toNativeSeparators(path))
+                           : reason);
 }
 
 void Recorder::loadCatalogue()
@@ -305,11 +414,13 @@ void Recorder::saveUnsavedCatalogue()
 
 void Recorder::onSessionFinished(int outcome, const QString &path, const QString &reason)
 {
+    updateSleepHold();
     if (m_quitAfterRecording) {
         // The program was asked to end while recording; it may end now.
         emit readyToQuit();
         return;
     }
+    notifyFinished(outcome, path, reason);
     // A list that could not be saved is told with the recording's outcome.
     emit recordingFinished(outcome, path, reason, catalogueSaveProblem());
 }
@@ -324,6 +435,8 @@ void Recorder::recoverInterruptedRecordings()
         connect(m_recovery, &InterruptedRecordings::finished, this, [this] {
             if (m_recovery->message().isEmpty() || m_shutDown)
                 return;
+            if (!m_recovery->recovered().isEmpty())
+                m_notifier->notify(tr("中断的录音"), m_recovery->message());
             emit recoveryFinished();
         });
     }
@@ -350,6 +463,7 @@ bool Recorder::quit()
         m_recovery->abandon();
     m_session->abandon();
     m_taskTimer->stop();
+    m_sleep->release();
     m_catalogueRetry->stop();
     saveUnsavedCatalogue();
     return true;

@@ -4,15 +4,18 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
 
 class AppSettings;
+class DesktopNotifier;
 class InterruptedRecordings;
 class QTimer;
 class RecordingCatalogue;
 class RecordingSession;
+class SleepInhibitor;
 class TaskScheduler;
 class TaskStore;
 
@@ -29,6 +32,16 @@ class TaskStore;
 // Windows send the user's requests here and draw what the parts report; they
 // read the session, the scheduler and the catalogue but change them only
 // through this class.
+//
+// Sleep is held off while a recording runs, is paused or is being saved, and
+// from SleepLeadSecs before a scheduled start until that task is over; where
+// no login manager answers, the log says so once per hold and the recording
+// goes on.
+//
+// The desktop's notifications say what happens while the windows may be
+// hidden: a scheduled recording's start and end, a recording that ended by
+// itself (with the same title and reason the window shows), and recordings
+// recovered at the start.
 //
 // What the user must be told (a kept folder that is gone, an unreadable
 // catalogue) is said by notice() from the event loop, once whoever shows it is
@@ -48,6 +61,15 @@ public:
     const AppSettings &settings() const { return *m_settings; }
     // Null until the recovery has started.
     const InterruptedRecordings *recovery() const { return m_recovery; }
+    const SleepInhibitor *sleepInhibitor() const { return m_sleep; }
+    DesktopNotifier *notifier() const { return m_notifier; }
+
+    // How long before a scheduled start sleep is held off.
+    static constexpr int SleepLeadSecs = 120;
+
+    // The title the user is shown for a RecordingSession::Outcome; empty for
+    // a recording saved as asked.
+    static QString outcomeTitle(int outcome);
 
     RecordState state() const;
 
@@ -80,6 +102,7 @@ public:
     // "" to follow the system, "zh" or "en"; used from the next start on.
     void rememberLanguage(const QString &language);
     void rememberAutostart(bool on);
+    void rememberKeepInTray(bool on);
 
     // Recording requests; those that make no sense in the session's state
     // are ignored by the session.
@@ -145,6 +168,11 @@ private:
     void saveUnsavedCatalogue();
     void restoreTasks();
     void saveTasks();
+    // Holds sleep off, or lets it come, as the session and the tasks need.
+    void updateSleepHold();
+    bool taskNeedsWakefulness() const;
+    void onTaskStateChanged(int index, int state);
+    void notifyFinished(int outcome, const QString &path, const QString &reason);
 
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<RecordingCatalogue> m_catalogue;
@@ -154,6 +182,12 @@ private:
     QTimer *m_taskTimer = nullptr;
     std::unique_ptr<TaskStore> m_taskStore;
     InterruptedRecordings *m_recovery = nullptr;
+    SleepInhibitor *m_sleep = nullptr;
+    DesktopNotifier *m_notifier = nullptr;
+    // The tasks the scheduler knows, as its signals told them.
+    QSet<int> m_taskIds;
+    // The recording under way was started (or taken over) by a task.
+    bool m_scheduledTake = false;
     QString m_saveFolder;
     int m_bitRate = 128;
     int m_nextOwnTaskIndex = -1;

@@ -4,7 +4,7 @@
 
 class RecordingCatalogue;
 
-// Play and delete of a recording listed in the catalogue. Each acts on the
+// Play, rename and delete of a recording listed in the catalogue. Each acts on the
 // file in the folder its entry names; an entry without a folder (written
 // before folders were recorded) means the save folder that is current when
 // the action runs.
@@ -14,9 +14,32 @@ class RecordingCatalogue;
 // system. A delete removes only what a row can stand for, a recording: a
 // regular ".mp3" file of that name in that folder, never a symbolic link,
 // a device or a file of another kind that the catalogue happens to name.
+//
+// A delete moves the file to the desktop's trash where one can take it: the
+// user's own trash for a file on the home's file system, the trash folder of
+// the file's own file system otherwise (".Trash/<uid>" or ".Trash-<uid>" at
+// its top, made when missing). Where none can (another file system whose top
+// may not be written), the file is removed for good, and the prompt said so
+// before (canTrash).
 class RecordingFileActions
 {
 public:
+    // What a rename did.
+    struct RenameResult
+    {
+        enum Outcome {
+            Renamed,   // the file has the new name, its entries too
+            Unchanged, // the new name is the old one
+            Refused,   // the name cannot be given: reason says why
+            Failed,    // the file system refused: reason says why
+        };
+        Outcome outcome = Renamed;
+        // The name the file has now (with ".mp3").
+        QString fileName;
+        int entriesRenamed = 0;
+        QString reason;
+    };
+
     // What a delete did. keptEntry is true only when the file exists and could
     // not be removed; reason then holds one line for the user, and so it does
     // for a file left alone because it is no recording.
@@ -32,6 +55,8 @@ public:
         Outcome outcome = Deleted;
         int entriesRemoved = 0;
         QString reason;
+        // Deleted: the file went to the trash (else it was removed for good).
+        bool trashed = false;
 
         bool keptEntry() const { return outcome == NotRemovable; }
     };
@@ -51,6 +76,22 @@ public:
     // receives one line for the user.
     static bool play(const QString &folder, const QString &fileName, QString *reason = nullptr);
 
+    // The name a recording gets when the user types typed: blanks around it
+    // go, and ".mp3" is added unless typed ends with it (in any case, which
+    // becomes ".mp3"). Empty when typed holds no name.
+    static QString recordingNameFor(const QString &typed);
+
+    // Gives the recording fileName in folder (empty: currentSaveFolder) the
+    // name typed (see recordingNameFor), and its entries with it. Refused: an
+    // empty name, one holding a separator or a control character, the name of
+    // something already in the folder, or a file that is no recording or is
+    // gone. The file never replaces another.
+    static RenameResult renameRecording(RecordingCatalogue &catalogue, const QString &currentSaveFolder,
+                                        const QString &fileName, const QString &folder, const QString &typed);
+
+    // Whether a delete of the file at path would move it to a trash.
+    static bool canTrash(const QString &path);
+
     // Removes the recording fileName in folder from disk and the entries of
     // that file from the catalogue (which writes its file); an entry of the
     // same name in another folder is another recording and stays. Entries
@@ -58,6 +99,10 @@ public:
     // currentSaveFolder too. The file is removed directly, never through a
     // shell. A file that exists but cannot be removed keeps its entries; one
     // that is no recording (see above) stays and loses its entries.
+    // The file goes to the trash where canTrash() holds; elsewhere it is
+    // removed for good only when removeForGood says the user agreed to that,
+    // else it stays. A move to the trash that fails keeps the file.
     static DeleteResult deleteRecording(RecordingCatalogue &catalogue, const QString &currentSaveFolder,
-                                        const QString &fileName, const QString &folder = QString());
+                                        const QString &fileName, const QString &folder = QString(),
+                                        bool removeForGood = false);
 };

@@ -187,6 +187,7 @@ void VoiceList::makeRows(int first, int last)
         showPresence(row, entry);
         connect(row, &audioItem::signal_openDir, this, &VoiceList::signal_openDir);
         connect(row, &audioItem::signal_deleteFile, this, &VoiceList::signal_deleteFile);
+        connect(row, &audioItem::signal_rename, this, &VoiceList::signal_rename);
         connect(row, &audioItem::signal_play, this, &VoiceList::signal_play);
         // The view places the row. Without this, showing a QDialog centres it
         // over a window, which walks all top-level widgets for every row.

@@ -51,6 +51,7 @@ public:
 signals:
     void signal_openDir(QString folder);
     void signal_deleteFile(QString fileName, QString folder);
+    void signal_rename(QString fileName, QString folder, QString newName);
     void signal_play(QString fileName, QString folder);
 
 protected:

@@ -6,9 +6,14 @@
 #include "LabelElider.h"
 #include "UiScale.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 
 #include <cmath>
 
@@ -54,6 +59,7 @@ audioItem::audioItem(const RecordingEntry &entry, QWidget *parent)
     ui->btnDelete->setToolTip(tr("删除"));
     for (QPushButton *button : {ui->btnPlay, ui->btnOpenDir, ui->btnDelete})
         button->setAccessibleName(button->toolTip());
+    ui->labelFileName->installEventFilter(this);
 }
 
 audioItem::~audioItem()
@@ -97,4 +103,71 @@ void audioItem::setMissing(bool missing, const QString &path)
         label->style()->polish(label);
         label->update();
     }
+}
+
+void audioItem::startRename()
+{
+    if (!m_renameEdit) {
+        m_renameEdit = new QLineEdit(ui->labelFileName->parentWidget());
+        m_renameEdit->setObjectName(QStringLiteral("renameEdit"));
+        m_renameEdit->setFocusPolicy(Qt::StrongFocus);
+        m_renameEdit->installEventFilter(this);
+    }
+    QString base = m_fileName;
+    if (base.endsWith(QLatin1String(".mp3")))
+        base.chop(4);
+    m_renameEdit->setText(base);
+    m_renameEdit->setGeometry(ui->labelFileName->geometry());
+    m_renameEdit->show();
+    m_renameEdit->raise();
+    m_renameEdit->selectAll();
+    // The row and its list may not be active yet (a menu just closed).
+    activateWindow();
+    m_renameEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void audioItem::finishRename(bool commit)
+{
+    if (!m_renameEdit || m_renameEdit->isHidden())
+        return;
+    const QString typed = m_renameEdit->text();
+    m_renameEdit->hide();
+    if (commit)
+        // From the event loop: the answer may rebuild the list, this row too.
+        QTimer::singleShot(0, this, [this, typed] { emit signal_rename(m_fileName, m_folder, typed); });
+}
+
+bool audioItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->labelFileName && event->type() == QEvent::MouseButtonDblClick) {
+        startRename();
+        return true;
+    }
+    if (watched == m_renameEdit) {
+        if (event->type() == QEvent::KeyPress) {
+            // The row is a dialog: Return would press its first button and
+            // Esc would close it. Both belong to the editor here.
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+                finishRename(key != Qt::Key_Escape);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            // A menu or a window's passing activation leaves the editor open.
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                finishRename(false);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void audioItem::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("rowMenu"));
+    QAction *rename = menu.addAction(tr("重命名"));
+    rename->setObjectName(QStringLiteral("actionRename"));
+    if (menu.exec(event->globalPos()) == rename)
+        startRename();
 }

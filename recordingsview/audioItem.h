@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QVector>
 
+class QLineEdit;
+
 namespace Ui {
 class audioItem;
 }
@@ -18,6 +20,11 @@ class audioItem;
 // says so. The name is cut with "…" when it is wider than its column (the
 // whole name is then its tool tip); the other columns are given room for
 // their texts by the list (setColumnWidths).
+//
+// The name is renamed in place: a double click on it, or "重命名" from the
+// row's context menu, opens an editor over it holding the name without
+// ".mp3"; Return asks for the rename (signal_rename), Esc or leaving the
+// editor takes it back.
 class audioItem : public QDialog
 {
     Q_OBJECT
@@ -39,14 +46,26 @@ public:
     void setMissing(bool missing, const QString &path = QString());
     bool isMissing() const { return m_missing; }
 
+    // Opens the editor over the name.
+    void startRename();
+
 signals:
     void signal_openDir(QString folder);
     void signal_deleteFile(QString fileName, QString folder);
     void signal_play(QString fileName, QString folder);
+    // The user asks for the file to be called newName (as typed).
+    void signal_rename(QString fileName, QString folder, QString newName);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void finishRename(bool commit);
+
     Ui::audioItem *ui;
     QString m_fileName;
     QString m_folder;
     bool m_missing = false;
+    QLineEdit *m_renameEdit = nullptr;
 };

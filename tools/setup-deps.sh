@@ -11,7 +11,7 @@ packages=(
   pipewire wireplumber pipewire-pulse dbus-daemon
   at-spi2-core python3-pyatspi
   dpkg-dev file lintian desktop-file-utils appstream
-  faketime
+  faketime trayer
   clang-format clang-tidy
 )
 # The interface follows the locale: the tests run the program in English

@@ -3,11 +3,13 @@
 // choices kept across starts.
 #include "Brevane.h"
 #include "BrevaneProbe.h"
+#include "FileModesHonoured.h"
 #include "FloatWidget.h"
 #include "Platform.h"
 #include "QToolTipWidget.h"
 #include "RecordingCatalogue.h"
 #include "TestSupport.h"
+#include "TmpfsMount.h"
 #include "UrlRecorder.h"
 #include "VoiceList.h"
 #include "XDisplay.h"
@@ -224,7 +226,8 @@ private slots:
         auto *prompt = topLevel<QToolTipWidget>(true);
         QVERIFY(prompt);
         // The prompt names the whole path: which file goes is plain to see.
-        QCOMPARE(tipText2(prompt), QStringLiteral("确定删除 %1 吗？").arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(tipText2(prompt),
+                 QStringLiteral("确定删除 %1 吗？\n文件将移到回收站。").arg(QDir::toNativeSeparators(path)));
         QTest::mouseClick(button(prompt, "btnOpera2"), Qt::LeftButton);
         QTRY_VERIFY(!prompt->isVisible());
 
@@ -306,7 +309,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(prompt));
         QCOMPARE(prompt->findChild<QLabel *>(QStringLiteral("labelTipText1"))->text(),
                  QStringLiteral("删除录音"));
-        QCOMPARE(tipText2(prompt), QStringLiteral("确定删除 %1 吗？").arg(QDir::toNativeSeparators(file)));
+        QCOMPARE(tipText2(prompt),
+                 QStringLiteral("确定删除 %1 吗？\n文件将移到回收站。").arg(QDir::toNativeSeparators(file)));
         QCOMPARE(button(prompt, "btnOpera1")->text(), QStringLiteral("取消"));
         QCOMPARE(button(prompt, "btnOpera2")->text(), QStringLiteral("确定"));
         QVERIFY(QFileInfo::exists(file));
@@ -364,6 +368,51 @@ private slots:
         QCOMPARE(RecordingCatalogue::readEntries(catalogueFile()).size(), 1);
     }
 
+    // On a file system where no trash can take the file (its top may not be
+    // written, as for an ordinary user), the prompt says before that the
+    // file goes for good; confirmed, it is gone and in no trash.
+    void deleteWithoutATrashSaysSo()
+    {
+        QTemporaryDir scratch(root + QStringLiteral("/notrash-XXXXXX"));
+        QVERIFY(scratch.isValid());
+        const QString top = scratch.filePath(QStringLiteral("mnt"));
+        const TmpfsMount mount(top, QStringLiteral("1m"));
+        QVERIFY2(mount.mounted(), qPrintable(mount.error()));
+        const QString folder = top + QStringLiteral("/录音");
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/08_00_00.mp3");
+        writeBytes(file, "take");
+        QVERIFY(QFile::setPermissions(top, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                               QFile::ExeOther));
+        auto writable = qScopeGuard(
+            [&] { QFile::setPermissions(top, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+        writeBytes(catalogueFile(),
+                   RecordingCatalogue::writtenForm({{"08_00_00.mp3", "0.00MB", "", "00:00:01", folder}}));
+        const FileModesHonoured asAUser;
+        QVERIFY(asAUser.isOk());
+
+        Brevane w;
+        VoiceList *list = showList(w);
+        QVERIFY(list);
+        QTest::mouseClick(button(rowAt(list, 0), "btnDelete"), Qt::LeftButton);
+        auto *prompt = topLevel<QToolTipWidget>(true);
+        QVERIFY(prompt);
+        QVERIFY(QTest::qWaitForWindowExposed(prompt));
+        QCOMPARE(tipText2(prompt),
+                 QStringLiteral("确定删除 %1 吗？\n这个位置没有回收站，文件将被永久删除，无法恢复。")
+                     .arg(QDir::toNativeSeparators(file)));
+        QVERIFY(QFileInfo::exists(file));
+        const QString homeTrash =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+        const QMap<QString, QByteArray> trashBefore = snapshot(homeTrash);
+        pressOn(prompt, "Return");
+        QTRY_VERIFY(!QFileInfo::exists(file));
+        QCOMPARE(rowsOf(list)->count(), 0);
+        QVERIFY(!QFileInfo::exists(top + QStringLiteral("/.Trash-0")));
+        QCOMPARE(snapshot(homeTrash), trashBefore);
+        QVERIFY(!promptTitled<QToolTipWidget>(QStringLiteral("提示")));
+    }
+
     // A catalogue row written by someone else that names a file no recording
     // could be (a key in another folder): confirmed with a real Return, the
     // row goes, the file stays byte for byte, and the user is told where.
@@ -390,7 +439,7 @@ private slots:
         auto *prompt = topLevel<QToolTipWidget>(true);
         QVERIFY(prompt);
         QVERIFY(QTest::qWaitForWindowExposed(prompt));
-        QCOMPARE(tipText2(prompt), QStringLiteral("确定删除 %1 吗？").arg(key));
+        QCOMPARE(tipText2(prompt), QStringLiteral("确定删除 %1 吗？\n文件将移到回收站。").arg(key));
         // All of it shows, however many lines it takes.
         auto *question = prompt->findChild<QLabel *>(QStringLiteral("labelTipText2"));
         QVERIFY2(question->heightForWidth(question->width()) <= question->height(),
@@ -422,6 +471,86 @@ private slots:
 
     // The folder, source, quality and floating choice made in one run are
     // there at the next start, and so are the choices taken back.
+    void renameFromTheRow_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("noticeHolds");
+        QTest::newRow("a new name") << "interview take"
+                                    << "interview take.mp3"
+                                    << "";
+        QTest::newRow("a separator") << "a/b"
+                                     << "08_00_00.mp3"
+                                     << "/";
+        QTest::newRow("another recording's name") << "09_00_00"
+                                                  << "08_00_00.mp3"
+                                                  << "09_00_00.mp3";
+    }
+
+    // The name is edited in place with real key presses; the file and its
+    // entry change together, or the user is told why not and nothing changes.
+    void renameFromTheRow()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, named);
+        QFETCH(QString, noticeHolds);
+        QTemporaryDir save(root + QStringLiteral("/rename-XXXXXX"));
+        QVERIFY(save.isValid());
+        writeBytes(save.filePath(QStringLiteral("08_00_00.mp3")), "the take");
+        writeBytes(save.filePath(QStringLiteral("09_00_00.mp3")), "another take");
+        RecordingCatalogue catalogue(catalogueFile());
+        catalogue.load();
+        catalogue.append(save.filePath(QStringLiteral("09_00_00.mp3")), QStringLiteral("00:00:05"));
+        catalogue.append(save.filePath(QStringLiteral("08_00_00.mp3")), QStringLiteral("00:00:05"));
+
+        Brevane w;
+        w.recorder()->setSaveFolder(save.path());
+        VoiceList *list = showList(w);
+        QVERIFY(list);
+        QCOMPARE(rowsOf(list)->count(), 2);
+        // The newest first: the row of 08_00_00.mp3. A double click on its name.
+        QWidget *row = rowAt(list, 0);
+        auto *name = row->findChild<QLabel *>(QStringLiteral("labelFileName"));
+        QVERIFY(name);
+        const QPoint at = name->mapToGlobal(name->rect().center());
+        XDisplay::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+        XDisplay::xdotool({"click", "--repeat", "2", "1"});
+        QLineEdit *editor = nullptr;
+        QTRY_VERIFY((editor = row->findChild<QLineEdit *>(QStringLiteral("renameEdit"))) &&
+                    editor->isVisible());
+        QCOMPARE(editor->text(), QStringLiteral("08_00_00"));
+        QTRY_VERIFY(editor->hasFocus());
+        QCOMPARE(editor->selectedText(), QStringLiteral("08_00_00"));
+        // Typed over the selection, as a user does.
+        XDisplay::type(typed);
+        QTRY_COMPARE(editor->text(), typed);
+        XDisplay::key(QStringLiteral("Return"));
+
+        if (noticeHolds.isEmpty()) {
+            QTRY_VERIFY(QFileInfo::exists(save.filePath(named)));
+            QVERIFY(!QFileInfo::exists(save.filePath(QStringLiteral("08_00_00.mp3"))));
+            QCOMPARE(fileBytes(save.filePath(named)), QByteArray("the take"));
+            QTRY_COMPARE(rowsOf(list)->count(), 2);
+            QTRY_VERIFY(rowAt(list, 0));
+            QCOMPARE(rowAt(list, 0)->findChild<QLabel *>(QStringLiteral("labelFileName"))->toolTip().isEmpty()
+                         ? rowAt(list, 0)->findChild<QLabel *>(QStringLiteral("labelFileName"))->text()
+                         : rowAt(list, 0)->findChild<QLabel *>(QStringLiteral("labelFileName"))->toolTip(),
+                     named);
+            QVERIFY(!promptTitled<QToolTipWidget>(QStringLiteral("无法重命名")));
+        } else {
+            QToolTipWidget *notice = nullptr;
+            QTRY_VERIFY((notice = promptTitled<QToolTipWidget>(QStringLiteral("无法重命名"))));
+            QVERIFY2(tipText2(notice).contains(noticeHolds), qPrintable(tipText2(notice)));
+            notice->close();
+            QCOMPARE(fileBytes(save.filePath(QStringLiteral("08_00_00.mp3"))), QByteArray("the take"));
+            QCOMPARE(fileBytes(save.filePath(QStringLiteral("09_00_00.mp3"))), QByteArray("another take"));
+        }
+        QStringList listed;
+        for (const RecordingEntry &entry : RecordingCatalogue::readEntries(catalogueFile()))
+            listed << entry.fileName;
+        QCOMPARE(listed, (QStringList{"09_00_00.mp3", named}));
+    }
+
     void choicesSurviveARestart()
     {
         QTemporaryDir kept(root + QStringLiteral("/kept-XXXXXX"));

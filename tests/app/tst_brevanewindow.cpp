@@ -340,9 +340,10 @@ private slots:
         QCOMPARE(titles, (QStringList{QStringLiteral("使用教程"), QStringLiteral("产品官网"),
                                       QStringLiteral("关于我们"), QStringLiteral("检查更新"),
                                       QStringLiteral("全局快捷键（F7/F8/F9）"), QStringLiteral("开机时启动"),
-                                      QStringLiteral("界面语言")}));
+                                      QStringLiteral("关闭窗口后在托盘中继续运行"), QStringLiteral("界面语言")}));
         QVERIFY(actions.at(4)->isCheckable());
         QVERIFY(actions.at(5)->isCheckable());
+        QVERIFY(actions.at(6)->isCheckable());
         // The language entry opens the choice of languages, each named in itself.
         QVERIFY(actions.last()->menu());
         titles.clear();

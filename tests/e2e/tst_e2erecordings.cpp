@@ -223,7 +223,8 @@ private slots:
         QVERIFY(prompt);
         QVERIFY(QTest::qWaitForWindowExposed(prompt));
         QCOMPARE(prompt->findChild<QLabel *>(QStringLiteral("labelTipText2"))->text(),
-                 QStringLiteral("确定删除 %1 吗？").arg(QDir::toNativeSeparators(folder + older)));
+                 QStringLiteral("确定删除 %1 吗？\n文件将移到回收站。")
+                     .arg(QDir::toNativeSeparators(folder + older)));
         QVERIFY(QFileInfo::exists(folder + older));
         XDisplay::press(QString::number(prompt->winId()), QStringLiteral("Return"));
         QTRY_VERIFY(!prompt->isVisible());
