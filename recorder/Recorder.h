@@ -4,11 +4,13 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
 
 class AppSettings;
+class AudioDeviceChoice;
 class InterruptedRecordings;
 class QTimer;
 class RecordingCatalogue;
@@ -42,6 +44,9 @@ public:
     // The list window shows and changes the entries (a delete).
     RecordingCatalogue *catalogue() const { return m_catalogue.get(); }
     const AppSettings &settings() const { return *m_settings; }
+    // The devices that can be recorded from and the user's choice among
+    // them; the list follows devices that come and go while nothing records.
+    const AudioDeviceChoice *devices() const { return m_devices; }
     // Null until the recovery has started.
     const InterruptedRecordings *recovery() const { return m_recovery; }
 
@@ -73,15 +78,22 @@ public:
     void rememberQuality(int quality);
     void rememberFloatingWindow(bool shown);
     void rememberSystemWideKeys(bool on);
+    // The user's choice of device, by its listed name (empty: the default);
+    // kept for the next starts.
+    void chooseMicrophone(const QString &name);
+    void chooseOutput(const QString &name);
+    // How often the devices are listed again while nothing records.
+    static constexpr int DeviceListingMs = 3000;
 
     // Recording requests; those that make no sense in the session's state
-    // are ignored by the session.
+    // are ignored by the session. A start records from the chosen devices.
     void start(int audioSource);
     void pause();
     void resume();
     void stop();
 
-    // Scheduled tasks; index is the identity the task dialog gives a task.
+    // Scheduled tasks; index is the identity the task dialog gives a task. A
+    // new task records from the devices chosen now; a changed one keeps its own.
     bool scheduleTask(int index, const QDateTime &start, const QDateTime &end, int audioSource);
     // A task entered outside the dialog: it gets an identity below every
     // row index.
@@ -135,12 +147,20 @@ private:
     QString defaultSaveFolder();
     void onSessionFinished(int outcome, const QString &path, const QString &reason);
     void saveUnsavedCatalogue();
+    void setUpDevices();
+    void relistDevices();
+    void onDevicesListed();
+    void onDeviceGone(const QString &name);
 
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<RecordingCatalogue> m_catalogue;
     QTimer *m_catalogueRetry = nullptr;
     RecordingSession *m_session = nullptr;
     TaskScheduler *m_scheduler = nullptr;
+    AudioDeviceChoice *m_devices = nullptr;
+    QTimer *m_deviceListing = nullptr;
+    // Devices the user was told are gone, until a listing names them again.
+    QSet<QString> m_devicesSaidGone;
     QTimer *m_taskTimer = nullptr;
     InterruptedRecordings *m_recovery = nullptr;
     QString m_saveFolder;

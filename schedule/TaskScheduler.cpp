@@ -37,7 +37,7 @@ std::optional<TaskScheduler::TaskView> TaskScheduler::task(int index) const
 {
     for (const Task &task : tasks) {
         if (task.index == index)
-            return TaskView{task.start, task.end, task.device, task.state};
+            return TaskView{task.start, task.end, task.device, task.state, task.microphone, task.output};
     }
     return std::nullopt;
 }
@@ -60,6 +60,13 @@ TaskScheduler::Task *TaskScheduler::find(int index)
 
 bool TaskScheduler::addTask(int index, QDateTime startDateTime, QDateTime endDateTime, int recordDevice)
 {
+    return addTaskWithDevices(index, startDateTime, endDateTime, recordDevice, QString(), QString());
+}
+
+bool TaskScheduler::addTaskWithDevices(int index, const QDateTime &startDateTime,
+                                       const QDateTime &endDateTime, int recordDevice,
+                                       const QString &microphone, const QString &output)
+{
     if (endDateTime < Clock::now()) {
         writeErrorText(QStringLiteral("can not record audio: end time must bigger current time"));
         return false;
@@ -69,7 +76,7 @@ bool TaskScheduler::addTask(int index, QDateTime startDateTime, QDateTime endDat
         writeErrorText(QStringLiteral("can not record audio: start time must be before end time"));
         return false;
     }
-    tasks.append({index, startDateTime, endDateTime, recordDevice, TaskWaiting, false});
+    tasks.append({index, startDateTime, endDateTime, recordDevice, TaskWaiting, false, microphone, output});
     emit taskStateChanged(index, TaskWaiting);
     return true;
 }
@@ -172,7 +179,7 @@ void TaskScheduler::startTask(Task &task)
     // its end stops it. Pressing the start/pause control would pause it.
     if (recordState == Recording)
         return;
-    emit startRequested(task.device);
+    emit startRequested(task.device, task.microphone, task.output);
 }
 
 void TaskScheduler::setState(Task &task, TaskState state)

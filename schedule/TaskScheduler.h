@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QString>
 
 #include <optional>
 
@@ -39,6 +40,10 @@ public:
         QDateTime end;
         int audioSource;
         TaskState state;
+        // The devices chosen when the task was made, by name; empty for the
+        // system's default.
+        QString microphone;
+        QString output;
     };
 
     explicit TaskScheduler(QObject *parent = nullptr);
@@ -62,7 +67,8 @@ public:
 signals:
     // The owner selects this AudioSource and presses its start/pause control;
     // sent only while the recorder is idle (start) or paused (resume).
-    void startRequested(int audioSource);
+    // A task records from its own devices (empty: the default).
+    void startRequested(int audioSource, const QString &microphone, const QString &output);
     // The owner finishes and saves whatever recording is running or paused.
     void stopRequested();
     // The task with this index is now in this TaskState; sent for every
@@ -76,8 +82,12 @@ signals:
 public slots:
     // Accepts a task unless its end is already past or not after its start
     // (then the error file gets its line). Times count to the second.
-    // Returns whether it was accepted.
+    // Returns whether it was accepted. The task records from the default devices.
     bool addTask(int index, QDateTime startDateTime, QDateTime endDateTime, int recordDevice);
+    // The same, for a task that records from the named devices (see
+    // TaskView), whatever is chosen later.
+    bool addTaskWithDevices(int index, const QDateTime &startDateTime, const QDateTime &endDateTime,
+                            int recordDevice, const QString &microphone, const QString &output);
     // Gives a task new times and source. A recording task keeps its start and
     // source: only its end may change (an end already past ends it at the
     // next pass). A finished or missed task given an end still ahead waits
@@ -103,6 +113,8 @@ private:
         TaskState state;
         // Whether a recording of this task ever ran.
         bool recorded;
+        QString microphone;
+        QString output;
     };
 
     Task *find(int index);

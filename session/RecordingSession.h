@@ -26,7 +26,8 @@ class RecordingCatalogue;
 //
 // The elapsed time is the audio passed into the file up to the last pause
 // (counted in samples by the engine) and, while sound goes in, the clock's
-// steady count from the moment it does; paused time is left out. The length at the end is the audio of the written file.
+// steady count from the moment it does; paused time is left out. The length at the end is the audio of the
+// written file.
 //
 // The levels come from the tool's own measurement, 100 ms of audio at a time
 // for each recorded source. A source whose loudness stays below -60 LUFS for
@@ -101,7 +102,10 @@ public slots:
     // time of the request, "hh_mm_ss.mp3". The segments go to a hidden folder
     // of the recording's own inside saveFolder (see RecordingFolder), which
     // is gone once the file is written.
-    void start(int audioSource, int bitRate, const QString &saveFolder);
+    // microphone and output name the devices by their listed names; empty
+    // for the system's default.
+    void start(int audioSource, int bitRate, const QString &saveFolder, const QString &microphone = QString(),
+               const QString &output = QString());
     void pause();
     void resume();
     // Finishes the recording, running or paused.
