@@ -77,7 +77,7 @@ void Brevane::connectSettings()
 void Brevane::showDevices()
 {
     const AudioDeviceChoice *devices = m_recorder->devices();
-    const auto fill = [this](QComboBox *box, const QStringList &names, const QString &chosen) {
+    const auto fill = [](QComboBox *box, const QStringList &names, const QString &chosen) {
         QSignalBlocker blocker(box);
         box->clear();
         box->addItem(tr("系统默认"), QString());

@@ -53,14 +53,20 @@ void AudioDeviceChoice::chooseOutput(const QString &name)
 
 void AudioDeviceChoice::deviceMissing(const QString &missing)
 {
-    // A copy: the name may be one of the members cleared here.
-    const QString name = missing;
-    if (name.isEmpty() || (name != m_microphone && name != m_output))
+    const bool microphoneGone = !missing.isEmpty() && missing == m_microphone;
+    const bool outputGone = !missing.isEmpty() && missing == m_output;
+    if (!microphoneGone && !outputGone)
         return;
-    if (name == m_microphone)
-        m_microphone.clear();
-    if (name == m_output)
-        m_output.clear();
+    // Taken out of the members, which the name may be one of.
+    QString gone;
+    if (microphoneGone)
+        gone.swap(m_microphone);
+    if (outputGone) {
+        if (gone.isEmpty())
+            gone.swap(m_output);
+        else
+            m_output.clear();
+    }
     emit choiceChanged();
-    emit deviceGone(name);
+    emit deviceGone(gone);
 }
