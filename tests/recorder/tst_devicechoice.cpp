@@ -38,8 +38,25 @@ const QList<int> AllTones{SystemTone, BuiltInTone, UsbTone, OddTone};
 
 const QString BuiltIn = QStringLiteral("Built-in Microphone");
 const QString Usb = QStringLiteral("Microphone (USB Audio)");
-// A name a command line or a listing could trip over.
-const QString Odd = QStringLiteral("麦克风 \"Pro\" & Co");
+// A name a command line or a listing could trip over (PipeWire keeps the
+// backslashes that escape its quotes in the module argument: the name is
+// the one the server reports).
+const QString OddDescription = QStringLiteral("麦克风 \"Pro\" & Co");
+QString Odd;
+
+// The description the sound server gives a source.
+QString descriptionOf(const QString &source)
+{
+    bool found = false;
+    for (const QByteArray &raw : pactl({"list", "sources"}).split('\n')) {
+        const QString line = QString::fromUtf8(raw.trimmed());
+        if (line.startsWith(QLatin1String("Name: ")))
+            found = line.mid(6) == source;
+        else if (found && line.startsWith(QLatin1String("Description: ")))
+            return line.mid(13);
+    }
+    return QString();
+}
 
 // The share of a recording's energy near one of the tones (decoded to mono 8 kHz).
 double shareOf(const QString &path, int frequency)
@@ -193,9 +210,11 @@ private slots:
         Platform::setApplicationDirForTesting(m_appDir->path());
         Clock::setSource([this] { return m_now; });
         m_builtIn = std::make_unique<ToneMicrophone>(QStringLiteral("builtin"), BuiltIn, BuiltInTone);
-        m_odd = std::make_unique<ToneMicrophone>(QStringLiteral("oddmic"), Odd, OddTone);
+        m_odd = std::make_unique<ToneMicrophone>(QStringLiteral("oddmic"), OddDescription, OddTone);
         QVERIFY(m_builtIn->ready());
         QVERIFY(m_odd->ready());
+        Odd = descriptionOf(m_odd->source());
+        QVERIFY2(Odd.contains(QLatin1Char('"')) && Odd.contains(QLatin1Char('&')), qPrintable(Odd));
         // The system's default input is no longer the USB microphone.
         int rc = -1;
         pactl({"set-default-source", m_builtIn->source()}, &rc);
