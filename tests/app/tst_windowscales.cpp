@@ -8,6 +8,7 @@
 #include "Platform.h"
 #include "ProgramWindows.h"
 #include "QToolTipWidget.h"
+#include "RecordAudioCore.h"
 #include "RecordByTime.h"
 #include "RecordingCatalogue.h"
 #include "TaskScheduler.h"
@@ -17,6 +18,7 @@
 #include "VoiceList.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -107,6 +109,13 @@ void TestWindowScales::check(QWidget *window, const QString &name, const QString
 void TestWindowScales::mainWindow()
 {
     std::unique_ptr<Brevane> w(new Brevane);
+    // The device selectors hold the test sound server's devices, whose
+    // names must fit as well as the default's.
+    QSignalSpy listed(w->findChild<RecordAudioCore *>(QStringLiteral("engine")),
+                      &RecordAudioCore::devicesListed);
+    QVERIFY(listed.wait(30000));
+    QVERIFY(w->findChild<QComboBox *>(QStringLiteral("comboboxMicrophone"))->count() > 1);
+    QVERIFY(w->findChild<QComboBox *>(QStringLiteral("comboboxOutput"))->count() > 1);
     // The save folder's path is shortened in its middle on purpose.
     check(w.get(), QStringLiteral("main"), {QStringLiteral("labelPath")});
 }
