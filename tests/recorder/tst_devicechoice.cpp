@@ -324,6 +324,18 @@ private slots:
             recorder->devices()->microphones().contains(QStringLiteral("Webcam Microphone")),
             4 * Recorder::DeviceListingMs);
         QVERIFY(changes.count() >= 3);
+
+        // Nothing is listed while a recording runs.
+        QSignalSpy finished(recorder.get(), &Recorder::recordingFinished);
+        recorder->start(Microphone);
+        QVERIFY(QTest::qWaitFor([&] { return recorder->session()->elapsedMs() > 0; }, 30000));
+        QSignalSpy listings(recorder->session()->engine(), &RecordAudioCore::devicesListed);
+        QTest::qWait(3 * Recorder::DeviceListingMs);
+        QCOMPARE(listings.count(), 0);
+        recorder->stop();
+        QVERIFY(finished.wait(60000));
+        // And again once it is over.
+        QVERIFY(listings.wait(4 * Recorder::DeviceListingMs));
     }
 
     void rememberedAcrossRestart_data()
