@@ -83,7 +83,8 @@ void Brevane::finishWindow()
         ui->btnMin,         ui->btnOpenDir,        ui->btnRecordByTime, ui->btnStart,
         ui->btnVoiceList,   ui->radioButtonNo,     ui->radioButtonYes,  ui->comboBoxQuality,
         ui->comboBoxSelect, ui->comboboxVoiceFrom, ui->btnHelp,         ui->btnCustomerIcon};
-    for (QWidget *w : pointing)
+    const QList<QWidget *> deviceSelectors = {ui->comboboxMicrophone, ui->comboboxOutput};
+    for (QWidget *w : pointing + deviceSelectors)
         w->setCursor(Qt::PointingHandCursor);
 
     halvoraSetAboutImage(QStringLiteral(":/Images/icon.png"));

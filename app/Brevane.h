@@ -125,6 +125,10 @@ private:
     void connectSettings();
     // labelPath: the folder, cut in the middle when long, whole as tool tip.
     void showSaveFolder();
+    // The device selectors: "系统默认" first, then the listed devices, the
+    // chosen one current (one gone from the list stays shown until the
+    // recorder falls back).
+    void showDevices();
 
     // Removes the recording the delete prompt asked about.
     void deleteRecording(const QString &fileName, const QString &folder);

@@ -2,6 +2,7 @@
 #include "Brevane.h"
 
 #include "AppSettings.h"
+#include "AudioDeviceChoice.h"
 #include "EngineLog.h"
 #include "FloatWidget.h"
 #include "Platform.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -29,6 +31,7 @@ void Brevane::restoreSettings()
     };
     restoreIndex(ui->comboboxVoiceFrom, settings.source());
     restoreIndex(ui->comboBoxQuality, settings.quality());
+    showDevices();
     m_recorder->setBitRate(selectedBitRate());
 
     const bool floating = settings.floatingWindow();
@@ -53,6 +56,14 @@ void Brevane::connectSettings()
             &Recorder::rememberSource);
     connect(ui->comboBoxQuality, QOverload<int>::of(&QComboBox::activated), m_recorder,
             &Recorder::rememberQuality);
+    // A device is chosen by its name; the first entry, the default, by none.
+    connect(ui->comboboxMicrophone, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        m_recorder->chooseMicrophone(ui->comboboxMicrophone->itemData(index).toString());
+    });
+    connect(ui->comboboxOutput, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int index) { m_recorder->chooseOutput(ui->comboboxOutput->itemData(index).toString()); });
+    connect(m_recorder->devices(), &AudioDeviceChoice::devicesChanged, this, &Brevane::showDevices);
+    connect(m_recorder->devices(), &AudioDeviceChoice::choiceChanged, this, &Brevane::showDevices);
     // Whatever changes the quality shown, scheduled recordings record at it too.
     connect(ui->comboBoxQuality, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this] { m_recorder->setBitRate(selectedBitRate()); });
@@ -61,6 +72,27 @@ void Brevane::connectSettings()
     const auto floatingOff = [this] { m_recorder->rememberFloatingWindow(false); };
     connect(ui->radioButtonNo, &QRadioButton::clicked, this, floatingOff);
     connect(floatWidget, &FloatWidget::signal_hideFloat, this, floatingOff);
+}
+
+void Brevane::showDevices()
+{
+    const AudioDeviceChoice *devices = m_recorder->devices();
+    const auto fill = [](QComboBox *box, const QStringList &names, const QString &chosen) {
+        QSignalBlocker blocker(box);
+        box->clear();
+        box->addItem(tr("系统默认"), QString());
+        for (const QString &name : names)
+            box->addItem(name, name);
+        // A remembered device not listed (yet) is shown until a listing
+        // judges it.
+        if (!chosen.isEmpty() && !names.contains(chosen))
+            box->addItem(chosen, chosen);
+        box->setCurrentIndex(qMax(0, box->findData(chosen)));
+        // The whole name, however narrow the box.
+        box->setToolTip(box->currentIndex() > 0 ? box->currentText() : QString());
+    };
+    fill(ui->comboboxMicrophone, devices->microphones(), devices->microphone());
+    fill(ui->comboboxOutput, devices->outputs(), devices->output());
 }
 
 void Brevane::slot_changeSaveDir()

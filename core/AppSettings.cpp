@@ -6,6 +6,8 @@ namespace {
 const char kSaveFolder[] = "recording/saveFolder";
 const char kSource[] = "recording/source";
 const char kQuality[] = "recording/quality";
+const char kMicrophone[] = "recording/microphone";
+const char kOutput[] = "recording/output";
 const char kFloating[] = "window/floating";
 const char kSystemWideKeys[] = "keys/systemWide";
 const char kLanguage[] = "window/language";
@@ -39,6 +41,26 @@ int AppSettings::source() const
 void AppSettings::setSource(int source)
 {
     m_settings->setValue(QLatin1String(kSource), source);
+}
+
+QString AppSettings::microphone() const
+{
+    return m_settings->value(QLatin1String(kMicrophone)).toString();
+}
+
+void AppSettings::setMicrophone(const QString &name)
+{
+    m_settings->setValue(QLatin1String(kMicrophone), name);
+}
+
+QString AppSettings::output() const
+{
+    return m_settings->value(QLatin1String(kOutput)).toString();
+}
+
+void AppSettings::setOutput(const QString &name)
+{
+    m_settings->setValue(QLatin1String(kOutput), name);
 }
 
 int AppSettings::quality() const

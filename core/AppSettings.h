@@ -7,7 +7,7 @@
 class QSettings;
 
 // The choices a user makes in the program that are kept across starts, per
-// user: the save folder, the sound source, the quality, whether the floating
+// user: the save folder, the sound source and its devices, the quality, whether the floating
 // window shows, whether F7/F8/F9 work while another program is in front, and
 // the language of the program's texts, whether the program starts with the
 // user's session, and whether a closed window leaves it running in the tray.
@@ -33,6 +33,13 @@ public:
     // Index of the source selector (an AudioSource); 0 by default.
     int source() const;
     void setSource(int source);
+
+    // The chosen microphone and output, by the names the device listing
+    // gives them; empty (the system's default) when none was stored.
+    QString microphone() const;
+    void setMicrophone(const QString &name);
+    QString output() const;
+    void setOutput(const QString &name);
 
     // Index of the quality selector (0 = 128, 1 = 256, 2 = 320 kbit/s); 0 by default.
     int quality() const;

@@ -46,6 +46,7 @@ QString shownCommand(const QStringList &words)
 } // namespace
 
 const char *const RecordAudioCore::RecordingFileName = "0.mp3";
+const char *const RecordAudioCore::SystemSoundDevice = "virtual-audio-capturer";
 
 RecordAudioCore::RecordAudioCore(QObject *parent)
     : QObject(parent), m_listing(new ToolRun(this)), m_startLimit(new QTimer(this)),
@@ -143,10 +144,10 @@ void RecordAudioCore::setTimeSource(PcmRelay::TimeSource source)
     toRelay([relay, source] { relay->setTimeSource(source); });
 }
 
-QStringList RecordAudioCore::composeCaptureArguments(int source, const QString &mic)
+QStringList RecordAudioCore::composeCaptureArguments(int source, const QString &mic, const QString &output)
 {
     const QStringList systemInput{QStringLiteral("-f"), QStringLiteral("dshow"), QStringLiteral("-i"),
-                                  DeviceKey + SystemDevice};
+                                  DeviceKey + (output.isEmpty() ? SystemDevice : output)};
     // The listed name without its surrounding quotes; any quote inside stays.
     const bool quotedName =
         mic.size() > 1 && mic.startsWith(QLatin1Char('"')) && mic.endsWith(QLatin1Char('"'));
@@ -208,9 +209,9 @@ QList<int> RecordAudioCore::meteredSources(int source, const QString &mic)
     }
 }
 
-QString RecordAudioCore::composeCaptureCommand(int source, const QString &mic)
+QString RecordAudioCore::composeCaptureCommand(int source, const QString &mic, const QString &output)
 {
-    return shownCommand(composeCaptureArguments(source, mic));
+    return shownCommand(composeCaptureArguments(source, mic, output));
 }
 
 QString RecordAudioCore::composeEncoderCommand(int kbps, const QString &outputPath)
@@ -243,6 +244,38 @@ int RecordAudioCore::pickMicrophone(const QString &listing, QString &mic)
     return 0;
 }
 
+QStringList RecordAudioCore::parseAudioDevices(const QString &listing)
+{
+    QStringList devices;
+    const int header = listing.indexOf(QLatin1String("DirectShow audio devices"));
+    if (header < 0)
+        return devices;
+    const int sectionStart = listing.indexOf(QLatin1Char('\n'), header);
+    if (sectionStart < 0)
+        return devices;
+    const QStringList lines = listing.mid(sectionStart + 1).split(QLatin1Char('\n'));
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (line.contains(QLatin1String("Alternative name")))
+            continue;
+        // As for the microphone: the name runs from the line's first to its
+        // last quote, and the next line gives its alternative name.
+        const int q1 = line.indexOf(QLatin1Char('"'));
+        const int q2 = line.lastIndexOf(QLatin1Char('"'));
+        if (q1 < 0 || q2 <= q1 || !lines.at(i + 1).contains(QLatin1String("Alternative name")))
+            continue;
+        devices << line.mid(q1 + 1, q2 - q1 - 1);
+        ++i;
+    }
+    return devices;
+}
+
+void RecordAudioCore::setChosenDevices(const QString &microphone, const QString &output)
+{
+    m_chosenMicrophone = microphone;
+    m_chosenOutput = output;
+}
+
 void RecordAudioCore::findAudioDevices()
 {
     if (m_listing->isRunning())
@@ -254,6 +287,8 @@ void RecordAudioCore::onListingEnded(bool answered)
 {
     const QString text = QString::fromUtf8(m_listing->takeOutput());
     pickMicrophone(answered ? text : QString(), m_micDeviceName);
+    m_hasDeviceList = answered && text.contains(QLatin1String("DirectShow audio devices"));
+    m_audioDevices = m_hasDeviceList ? parseAudioDevices(text) : QStringList();
     m_listingFailure = ToolCommand::soundServerMissing(text) ? ToolCommand::failure(text) : Wording();
     emit devicesListed();
     if (m_phase == Phase::Listing)
@@ -294,7 +329,28 @@ void RecordAudioCore::startRecord(const QString &folder, int bitRate, int audioS
 void RecordAudioCore::beginCapture()
 {
     const QString file = m_folder + QLatin1String(RecordingFileName);
-    m_meteredSources = meteredSources(m_audioSource, m_micDeviceName);
+    // The chosen devices, when the listing names them; otherwise the
+    // defaults. A listing that failed judges nothing: the capture says why.
+    QString mic = m_micDeviceName;
+    QString output;
+    QStringList missing;
+    if (!m_chosenMicrophone.isEmpty() && m_audioSource != SystemSound) {
+        if (!m_hasDeviceList || m_audioDevices.contains(m_chosenMicrophone))
+            mic = QLatin1Char('"') + m_chosenMicrophone + QLatin1Char('"'); // as listed
+        else
+            missing << m_chosenMicrophone;
+    }
+    if (!m_chosenOutput.isEmpty() && m_audioSource != Microphone) {
+        if (!m_hasDeviceList || m_audioDevices.contains(m_chosenOutput))
+            output = m_chosenOutput;
+        else
+            missing << m_chosenOutput;
+    }
+    for (const QString &name : qAsConst(missing)) {
+        writeLog(logTimestamp() + QStringLiteral("chosen device not listed, the default records: ") + name);
+        emit chosenDeviceMissing(name);
+    }
+    m_meteredSources = meteredSources(m_audioSource, mic);
     if (m_meteredSources.isEmpty() && !m_listingFailure.isEmpty()) {
         // No device to capture, and the listing has said why: the tool
         // would only say that its command has no input. The file is named,
@@ -306,7 +362,7 @@ void RecordAudioCore::beginCapture()
         return;
     }
     m_segmentFiles = QStringList{file};
-    const QStringList capture = composeCaptureArguments(m_audioSource, m_micDeviceName);
+    const QStringList capture = composeCaptureArguments(m_audioSource, mic, output);
     const QStringList encoder = composeEncoderArguments(m_bitRate, file);
     writeLog(logTimestamp() + QStringLiteral("start record: ") + shownCommand(capture) +
              QStringLiteral(" | ") + shownCommand(encoder));

@@ -65,6 +65,16 @@ public:
     // Lists the DirectShow devices in the background to find the microphone:
     // devicesListed().
     void findAudioDevices();
+    // The devices the next starts record from, by their listed names (without
+    // quotes); an empty name means the system's default. A chosen device the
+    // listing at the start does not name is replaced by the default, and
+    // chosenDeviceMissing() says so.
+    void setChosenDevices(const QString &microphone, const QString &output);
+    // Every audio device the last listing named, in its order, without quotes.
+    const QStringList &audioDevices() const { return m_audioDevices; }
+    // Whether the last listing named its audio devices (none may be there):
+    // false when the tool could not list them.
+    bool hasDeviceList() const { return m_hasDeviceList; }
 
     // Whether a step is under way: a listing before a capture, a capture
     // starting, a pause being cut, or the finishing.
@@ -76,7 +86,10 @@ public:
     // listed, surrounding quotes included): the program, then its arguments.
     // It writes PCM (PcmRelay's format) to its standard output. A device is
     // one argument "audio=NAME" with the name exactly as listed.
-    static QStringList composeCaptureArguments(int audioSource, const QString &micDeviceName);
+    // output: the device of the system sound, by its listed name; empty for
+    // the default, "virtual-audio-capturer".
+    static QStringList composeCaptureArguments(int audioSource, const QString &micDeviceName,
+                                               const QString &output = QString());
     // The encoder command: PCM on its standard input to an MP3 at bitRate
     // kbit/s in outputPath, each packet written as soon as it is made.
     static QStringList composeEncoderArguments(int bitRate, const QString &outputPath);
@@ -85,7 +98,8 @@ public:
     // (system sound first) when mixed, none when the command has no input.
     static QList<int> meteredSources(int audioSource, const QString &micDeviceName);
     // The capture command as one line for the log, device names between quotes.
-    static QString composeCaptureCommand(int audioSource, const QString &micDeviceName);
+    static QString composeCaptureCommand(int audioSource, const QString &micDeviceName,
+                                         const QString &output = QString());
     // The encoder command as one line for the log, the path between quotes.
     static QString composeEncoderCommand(int bitRate, const QString &outputPath);
 
@@ -95,6 +109,12 @@ public:
     // to the last quote of its line, quotes inside included. Returns -1 for an
     // empty listing, else 0; micDeviceName is only ever overwritten, never cleared.
     static int pickMicrophone(const QString &listing, QString &micDeviceName);
+    // Every audio device of a DirectShow listing, in its order: each quoted
+    // name after the header that an "Alternative name" line follows, without
+    // its surrounding quotes (quotes inside stay). Empty without the header.
+    static QStringList parseAudioDevices(const QString &listing);
+    // The device of the system sound when none is chosen.
+    static const char *const SystemSoundDevice;
 
     // The name of a recording's file inside its folder while it records.
     static const char *const RecordingFileName;
@@ -148,6 +168,8 @@ signals:
     // stopRecord is done: see lastOutcome(), writtenPath(), lastFailureReason().
     void recordingFinished();
     void devicesListed();
+    // A chosen device was not listed at a start: the default records instead.
+    void chosenDeviceMissing(const QString &name);
     // The tool measured 100 ms more of one source of the running capture:
     // its momentary loudness in LUFS (-120.7 for silence). About ten times a
     // second for each of meteredSources().
@@ -176,6 +198,10 @@ private:
     void reportCaptureFailure(const Wording &reason);
 
     QString m_micDeviceName;
+    QStringList m_audioDevices;
+    bool m_hasDeviceList = false;
+    QString m_chosenMicrophone;
+    QString m_chosenOutput;
     // Why the last listing found no device at all, when it said so.
     Wording m_listingFailure;
     QString m_folder;

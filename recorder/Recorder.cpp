@@ -1,11 +1,13 @@
 #include "Recorder.h"
 
 #include "AppSettings.h"
+#include "AudioDeviceChoice.h"
 #include "Clock.h"
 #include "DesktopNotifier.h"
 #include "EngineLog.h"
 #include "InterruptedRecordings.h"
 #include "Platform.h"
+#include "RecordAudioCore.h"
 #include "RecordingCatalogue.h"
 #include "RecordingSession.h"
 #include "SleepInhibitor.h"
@@ -43,13 +45,16 @@ Recorder::Recorder(QObject *parent) : QObject(parent), m_settings(std::make_uniq
     m_scheduler->setRecordState(Idle);
     // The scheduler hears every change of state before anyone draws it.
     connect(m_session, &RecordingSession::stateChanged, m_scheduler, &TaskScheduler::setRecordState);
-    // A task's source goes to the session; the window's own choice stays.
-    connect(m_scheduler, &TaskScheduler::startRequested, this, [this](int source) {
-        if (m_session->state() == Paused)
-            m_session->resume();
-        else
-            start(source);
-    });
+    // A task's source and devices go to the session; the window's own choice stays.
+    connect(m_scheduler, &TaskScheduler::startRequested, this,
+            [this](int source, const QString &microphone, const QString &output) {
+                if (m_session->state() == Paused) {
+                    m_session->resume();
+                    return;
+                }
+                ensureSaveFolder();
+                m_session->start(source, m_bitRate, m_saveFolder, microphone, output);
+            });
     connect(m_scheduler, &TaskScheduler::stopRequested, this, &Recorder::stop);
     restoreTasks();
 
@@ -74,6 +79,8 @@ Recorder::Recorder(QObject *parent) : QObject(parent), m_settings(std::make_uniq
     m_taskTimer->setObjectName(QStringLiteral("taskTimer"));
     connect(m_taskTimer, &QTimer::timeout, this, &Recorder::schedulerPass);
     m_taskTimer->start(kSchedulerPassMs);
+
+    setUpDevices();
 
     // Never before the windows are up: from the event loop, in the background.
     QTimer::singleShot(0, this, &Recorder::recoverInterruptedRecordings);
@@ -208,10 +215,79 @@ void Recorder::rememberKeepInTray(bool on)
     m_settings->sync();
 }
 
+void Recorder::chooseMicrophone(const QString &name)
+{
+    m_devices->chooseMicrophone(name);
+    m_settings->setMicrophone(name);
+    m_settings->sync();
+}
+
+void Recorder::chooseOutput(const QString &name)
+{
+    m_devices->chooseOutput(name);
+    m_settings->setOutput(name);
+    m_settings->sync();
+}
+
+void Recorder::setUpDevices()
+{
+    m_devices = new AudioDeviceChoice(this);
+    m_devices->setObjectName(QStringLiteral("devices"));
+    m_devices->restore(m_settings->microphone(), m_settings->output());
+    RecordAudioCore *engine = m_session->engine();
+    // Every listing, the one at a start too, brings the list up to date.
+    connect(engine, &RecordAudioCore::devicesListed, this, &Recorder::onDevicesListed);
+    connect(engine, &RecordAudioCore::chosenDeviceMissing, this, [this](const QString &name) {
+        // The user's choice falls back (and is said by onDeviceGone); a
+        // task's own device is said here, once until it is listed again.
+        m_devices->deviceMissing(name);
+        if (m_devicesSaidGone.contains(name))
+            return;
+        m_devicesSaidGone << name;
+        emit notice(tr("录音设备不存在"), tr("录音设备“%1”已不存在，本次录音使用系统默认设备。").arg(name));
+    });
+    connect(m_devices, &AudioDeviceChoice::deviceGone, this, &Recorder::onDeviceGone);
+    // Listed again now and then while nothing records; a listing is one
+    // short run of the tool, never while a capture runs.
+    m_deviceListing = new QTimer(this);
+    m_deviceListing->setObjectName(QStringLiteral("deviceListing"));
+    connect(m_deviceListing, &QTimer::timeout, this, &Recorder::relistDevices);
+    m_deviceListing->start(DeviceListingMs);
+}
+
+void Recorder::relistDevices()
+{
+    if (m_shutDown || m_session->state() != Idle || m_session->isBusy())
+        return;
+    m_session->engine()->findAudioDevices();
+}
+
+void Recorder::onDevicesListed()
+{
+    const RecordAudioCore *engine = m_session->engine();
+    if (!engine->hasDeviceList())
+        return;
+    // A device back again is said once more when it goes again.
+    for (const QString &name : engine->audioDevices())
+        m_devicesSaidGone.remove(name);
+    m_devices->setListing(engine->audioDevices());
+}
+
+void Recorder::onDeviceGone(const QString &name)
+{
+    // Forgotten, so that the next start does not say it again.
+    m_settings->setMicrophone(m_devices->microphone());
+    m_settings->setOutput(m_devices->output());
+    m_settings->sync();
+    m_devicesSaidGone << name;
+    writeLog(QStringLiteral("chosen device gone: ") + name);
+    emit notice(tr("录音设备不存在"), tr("选择的录音设备“%1”已不存在，将使用系统默认设备。").arg(name));
+}
+
 void Recorder::start(int audioSource)
 {
     ensureSaveFolder();
-    m_session->start(audioSource, m_bitRate, m_saveFolder);
+    m_session->start(audioSource, m_bitRate, m_saveFolder, m_devices->microphone(), m_devices->output());
 }
 
 void Recorder::pause()
@@ -232,12 +308,14 @@ void Recorder::stop()
 bool Recorder::scheduleTask(int index, const QDateTime &start, const QDateTime &end, int audioSource,
                             int repeat, const QString &name)
 {
-    return m_scheduler->addTask(index, start, end, audioSource, repeat, name);
+    return m_scheduler->addTaskWithDevices(index, start, end, audioSource, m_devices->microphone(),
+                                           m_devices->output(), repeat, name);
 }
 
 bool Recorder::scheduleOwnTask(const QDateTime &start, const QDateTime &end, int audioSource)
 {
-    return m_scheduler->addTask(m_nextOwnTaskIndex--, start, end, audioSource);
+    return m_scheduler->addTaskWithDevices(m_nextOwnTaskIndex--, start, end, audioSource,
+                                           m_devices->microphone(), m_devices->output());
 }
 
 bool Recorder::changeTask(int index, const QDateTime &start, const QDateTime &end, int audioSource,
@@ -464,6 +542,7 @@ bool Recorder::quit()
     m_session->abandon();
     m_taskTimer->stop();
     m_sleep->release();
+    m_deviceListing->stop();
     m_catalogueRetry->stop();
     saveUnsavedCatalogue();
     return true;

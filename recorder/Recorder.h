@@ -11,6 +11,7 @@
 
 class AppSettings;
 class DesktopNotifier;
+class AudioDeviceChoice;
 class InterruptedRecordings;
 class QTimer;
 class RecordingCatalogue;
@@ -59,6 +60,9 @@ public:
     // The list window shows and changes the entries (a delete).
     RecordingCatalogue *catalogue() const { return m_catalogue.get(); }
     const AppSettings &settings() const { return *m_settings; }
+    // The devices that can be recorded from and the user's choice among
+    // them; the list follows devices that come and go while nothing records.
+    const AudioDeviceChoice *devices() const { return m_devices; }
     // Null until the recovery has started.
     const InterruptedRecordings *recovery() const { return m_recovery; }
     const SleepInhibitor *sleepInhibitor() const { return m_sleep; }
@@ -103,16 +107,23 @@ public:
     void rememberLanguage(const QString &language);
     void rememberAutostart(bool on);
     void rememberKeepInTray(bool on);
+    // The user's choice of device, by its listed name (empty: the default);
+    // kept for the next starts.
+    void chooseMicrophone(const QString &name);
+    void chooseOutput(const QString &name);
+    // How often the devices are listed again while nothing records.
+    static constexpr int DeviceListingMs = 3000;
 
     // Recording requests; those that make no sense in the session's state
-    // are ignored by the session.
+    // are ignored by the session. A start records from the chosen devices.
     void start(int audioSource);
     void pause();
     void resume();
     void stop();
 
     // Scheduled tasks; index is the identity the task dialog gives a task,
-    // repeat a TaskRepeat.
+    // repeat a TaskRepeat. A new task records from the devices chosen now; a
+    // changed one keeps its own.
     bool scheduleTask(int index, const QDateTime &start, const QDateTime &end, int audioSource,
                       int repeat = 0, const QString &name = QString());
     // A task entered outside the dialog: it gets an identity below every
@@ -173,12 +184,20 @@ private:
     bool taskNeedsWakefulness() const;
     void onTaskStateChanged(int index, int state);
     void notifyFinished(int outcome, const QString &path, const QString &reason);
+    void setUpDevices();
+    void relistDevices();
+    void onDevicesListed();
+    void onDeviceGone(const QString &name);
 
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<RecordingCatalogue> m_catalogue;
     QTimer *m_catalogueRetry = nullptr;
     RecordingSession *m_session = nullptr;
     TaskScheduler *m_scheduler = nullptr;
+    AudioDeviceChoice *m_devices = nullptr;
+    QTimer *m_deviceListing = nullptr;
+    // Devices the user was told are gone, until a listing names them again.
+    QSet<QString> m_devicesSaidGone;
     QTimer *m_taskTimer = nullptr;
     std::unique_ptr<TaskStore> m_taskStore;
     InterruptedRecordings *m_recovery = nullptr;

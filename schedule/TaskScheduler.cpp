@@ -54,7 +54,8 @@ std::optional<TaskScheduler::TaskView> TaskScheduler::task(int index) const
 {
     for (const Task &task : tasks) {
         if (task.index == index)
-            return TaskView{task.start, task.end, task.device, task.state, task.repeat, task.name};
+            return TaskView{task.start, task.end, task.device, task.state, task.repeat, task.name,
+                            task.microphone, task.output};
     }
     return std::nullopt;
 }
@@ -72,7 +73,7 @@ QList<TaskStore::Entry> TaskScheduler::entries() const
     QList<TaskStore::Entry> entries;
     for (const Task &task : tasks) {
         entries.append({task.index, task.name, task.start, task.end, task.device, task.repeat, task.state,
-                        task.recorded});
+                        task.recorded, task.microphone, task.output});
     }
     return entries;
 }
@@ -85,7 +86,7 @@ void TaskScheduler::restore(const QList<TaskStore::Entry> &entries)
                                     ? static_cast<TaskState>(entry.state)
                                     : TaskWaiting;
         tasks.append({entry.index, entry.start, entry.end, entry.audioSource, state, entry.recorded,
-                      entry.repeat, entry.name});
+                      entry.repeat, entry.name, entry.microphone, entry.output});
     }
     bool changed = false;
     const QDateTime now = Clock::now();
@@ -124,6 +125,15 @@ TaskScheduler::Task *TaskScheduler::find(int index)
 bool TaskScheduler::addTask(int index, QDateTime startDateTime, QDateTime endDateTime, int recordDevice,
                             int repeat, const QString &name)
 {
+    return addTaskWithDevices(index, startDateTime, endDateTime, recordDevice, QString(), QString(), repeat,
+                              name);
+}
+
+bool TaskScheduler::addTaskWithDevices(int index, const QDateTime &startDateTime,
+                                       const QDateTime &endDateTime, int recordDevice,
+                                       const QString &microphone, const QString &output, int repeat,
+                                       const QString &name)
+{
     if (endDateTime < Clock::now()) {
         writeErrorText(QStringLiteral("can not record audio: end time must bigger current time"));
         return false;
@@ -133,7 +143,8 @@ bool TaskScheduler::addTask(int index, QDateTime startDateTime, QDateTime endDat
         writeErrorText(QStringLiteral("can not record audio: start time must be before end time"));
         return false;
     }
-    tasks.append({index, startDateTime, endDateTime, recordDevice, TaskWaiting, false, repeat, name});
+    tasks.append({index, startDateTime, endDateTime, recordDevice, TaskWaiting, false, repeat, name, microphone,
+                  output});
     emit taskStateChanged(index, TaskWaiting);
     emit contentChanged();
     return true;
@@ -245,7 +256,7 @@ void TaskScheduler::startTask(Task &task)
     // its end stops it. Pressing the start/pause control would pause it.
     if (recordState == Recording)
         return;
-    emit startRequested(task.device);
+    emit startRequested(task.device, task.microphone, task.output);
 }
 
 void TaskScheduler::setState(Task &task, TaskState state)

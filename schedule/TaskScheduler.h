@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QString>
 
 #include <optional>
 
@@ -53,6 +54,10 @@ public:
         // A TaskRepeat.
         int repeat;
         QString name;
+        // The devices chosen when the task was made, by name; empty for the
+        // system's default.
+        QString microphone;
+        QString output;
     };
 
     explicit TaskScheduler(QObject *parent = nullptr);
@@ -89,7 +94,8 @@ public:
 signals:
     // The owner selects this AudioSource and presses its start/pause control;
     // sent only while the recorder is idle (start) or paused (resume).
-    void startRequested(int audioSource);
+    // A task records from its own devices (empty: the default).
+    void startRequested(int audioSource, const QString &microphone, const QString &output);
     // The owner finishes and saves whatever recording is running or paused.
     void stopRequested();
     // The task with this index is now in this TaskState; sent for every
@@ -107,9 +113,14 @@ public slots:
     // Accepts a task unless its end is already past or not after its start
     // (then the error file gets its line). Times count to the second.
     // repeat is a TaskRepeat; the name is kept with the task. Returns whether
-    // it was accepted.
+    // it was accepted. The task records from the default devices.
     bool addTask(int index, QDateTime startDateTime, QDateTime endDateTime, int recordDevice,
                  int repeat = RepeatOnce, const QString &name = QString());
+    // The same, for a task that records from the named devices (see
+    // TaskView), whatever is chosen later.
+    bool addTaskWithDevices(int index, const QDateTime &startDateTime, const QDateTime &endDateTime,
+                            int recordDevice, const QString &microphone, const QString &output,
+                            int repeat = RepeatOnce, const QString &name = QString());
     // Gives a task new times and source. A recording task keeps its start and
     // source: only its end may change (an end already past ends it at the
     // next pass). A finished or missed task given an end still ahead waits
@@ -139,6 +150,8 @@ private:
         bool recorded;
         int repeat;
         QString name;
+        QString microphone;
+        QString output;
     };
 
     Task *find(int index);

@@ -95,6 +95,8 @@ QList<TaskStore::Entry> TaskStore::load()
         entry.repeat = valueOf(kRepeatNames, object.value(QLatin1String("repeat")).toString());
         entry.state = valueOf(kStateNames, object.value(QLatin1String("state")).toString());
         entry.recorded = object.value(QLatin1String("recorded")).toBool();
+        entry.microphone = object.value(QLatin1String("microphone")).toString();
+        entry.output = object.value(QLatin1String("output")).toString();
         if (!entry.start.isValid() || !entry.end.isValid())
             continue;
         entries.append(entry);
@@ -115,6 +117,8 @@ bool TaskStore::save(const QList<Entry> &entries)
             {QStringLiteral("repeat"), nameOf(kRepeatNames, entry.repeat)},
             {QStringLiteral("state"), nameOf(kStateNames, entry.state)},
             {QStringLiteral("recorded"), entry.recorded},
+            {QStringLiteral("microphone"), entry.microphone},
+            {QStringLiteral("output"), entry.output},
         });
     }
     const QJsonObject root{{QStringLiteral("version"), kFormatVersion}, {QStringLiteral("tasks"), tasks}};

@@ -28,6 +28,9 @@ public:
         // A TaskState.
         int state = 0;
         bool recorded = false;
+        // The devices the task records from, by name; empty for the default.
+        QString microphone;
+        QString output;
     };
 
     explicit TaskStore(const QString &filePath);

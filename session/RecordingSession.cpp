@@ -95,7 +95,8 @@ void RecordingSession::setWaitLimitMs(int ms)
     m_engine->setWaitLimitMs(ms);
 }
 
-void RecordingSession::start(int audioSource, int bitRate, const QString &saveFolder)
+void RecordingSession::start(int audioSource, int bitRate, const QString &saveFolder,
+                             const QString &microphone, const QString &output)
 {
     if (m_state != Idle || m_busy)
         return;
@@ -134,6 +135,7 @@ void RecordingSession::start(int audioSource, int bitRate, const QString &saveFo
     setBusy(true);
     setState(Recording);
     emit elapsedChanged(0);
+    m_engine->setChosenDevices(microphone, output);
     m_engine->startRecord(m_folder->path(), bitRate, audioSource);
 }
 

@@ -102,7 +102,10 @@ public slots:
     // time of the request, "hh_mm_ss.mp3". The segments go to a hidden folder
     // of the recording's own inside saveFolder (see RecordingFolder), which
     // is gone once the file is written.
-    void start(int audioSource, int bitRate, const QString &saveFolder);
+    // microphone and output name the devices by their listed names; empty
+    // for the system's default.
+    void start(int audioSource, int bitRate, const QString &saveFolder, const QString &microphone = QString(),
+               const QString &output = QString());
     void pause();
     void resume();
     // Finishes the recording, running or paused.

@@ -287,7 +287,7 @@ void RecordByTime::drawRow(int index)
         return;
     const Row &row = rows.at(index);
     row.widget->setTexts(row.name, rowText(task->start), rowText(task->end));
-    row.widget->setSource(task->audioSource);
+    row.widget->setSource(task->audioSource, task->microphone, task->output);
     row.widget->setRepeat(task->repeat);
     row.widget->setState(task->state);
 }

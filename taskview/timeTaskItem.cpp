@@ -84,9 +84,20 @@ void timeTaskItem::setTexts(const QString &name, const QString &startText, const
     ui->labelEndTime->setText(endText);
 }
 
-void timeTaskItem::setSource(int audioSource)
+void timeTaskItem::setSource(int audioSource, const QString &microphone, const QString &output)
 {
-    ui->labelSource->setText(sourceText(audioSource));
+    // Only the devices the source records from, and only those chosen by name.
+    QStringList devices;
+    if (audioSource != Microphone && !output.isEmpty())
+        devices << output;
+    if (audioSource != SystemSound && !microphone.isEmpty())
+        devices << microphone;
+    const QString source = sourceText(audioSource);
+    if (devices.isEmpty()) {
+        LabelElider::apply(ui->labelSource, source);
+        return;
+    }
+    LabelElider::apply(ui->labelSource, tr("%1：%2").arg(source, devices.join(tr("、"))));
 }
 
 void timeTaskItem::setRepeat(int repeat)

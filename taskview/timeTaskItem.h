@@ -27,8 +27,10 @@ public:
     int taskIndex() const { return index; }
 
     void setTexts(const QString &name, const QString &startText, const QString &endText);
-    // The task's AudioSource, shown by its name.
-    void setSource(int audioSource);
+    // The task's AudioSource, shown by its name, and the devices it records
+    // from when they are not the default (elided to the column, whole in the
+    // tool tip).
+    void setSource(int audioSource, const QString &microphone = QString(), const QString &output = QString());
     // The task's TaskRepeat, told by the tool tips of its times.
     void setRepeat(int repeat);
     // The task's TaskState: its name, and a finished or missed row greyed.

@@ -10,6 +10,7 @@
 #include "Platform.h"
 #include "ProgramWindows.h"
 #include "QToolTipWidget.h"
+#include "RecordAudioCore.h"
 #include "RecordByTime.h"
 #include "RecordingCatalogue.h"
 #include "TaskScheduler.h"
@@ -20,6 +21,7 @@
 #include "WindowTexts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -147,6 +149,13 @@ void TestWindowScales::check(QWidget *window, const QString &name, const QString
 void TestWindowScales::mainWindow()
 {
     std::unique_ptr<Brevane> w(new Brevane);
+    // The device selectors hold the test sound server's devices, whose
+    // names must fit as well as the default's.
+    QSignalSpy listed(w->findChild<RecordAudioCore *>(QStringLiteral("engine")),
+                      &RecordAudioCore::devicesListed);
+    QVERIFY(listed.wait(30000));
+    QVERIFY(w->findChild<QComboBox *>(QStringLiteral("comboboxMicrophone"))->count() > 1);
+    QVERIFY(w->findChild<QComboBox *>(QStringLiteral("comboboxOutput"))->count() > 1);
     // The save folder's path is shortened in its middle on purpose; the
     // language menu names Chinese in Chinese.
     check(w.get(), QStringLiteral("main"), {QStringLiteral("labelPath")},

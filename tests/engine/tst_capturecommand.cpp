@@ -19,6 +19,10 @@ private slots:
     void listing_data();
     void listing();
     void listingOfTheInstalledTool();
+    void outputByName_data();
+    void outputByName();
+    void allDevices_data();
+    void allDevices();
 
 private:
     QScopedPointer<QTemporaryDir> m_appDir;
@@ -196,6 +200,87 @@ void tst_CaptureCommand::listingOfTheInstalledTool()
     engine.findAudioDevices();
     QVERIFY(listed.wait(30000));
     QCOMPARE(engine.micDeviceName(), QString("\"Microphone (USB Audio)\""));
+}
+
+void tst_CaptureCommand::outputByName_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("inputs"); // the words before the filters
+
+    const QStringList usb{"-f", "dshow", "-i", "audio=Microphone (USB Audio)"};
+    QTest::newRow("system sound, default output")
+        << 0 << QString() << QStringList{"-f", "dshow", "-i", "audio=virtual-audio-capturer"};
+    QTest::newRow("system sound, output by name")
+        << 0 << "Monitor of Speakers" << QStringList{"-f", "dshow", "-i", "audio=Monitor of Speakers"};
+    QTest::newRow("both, output by name")
+        << 2 << "Monitor of Speakers" << QStringList{"-f", "dshow", "-i", "audio=Monitor of Speakers"} + usb;
+    QTest::newRow("both, output with quotes, & and CJK")
+        << 2 << "扬声器 \"Hi-Fi\" & Co"
+        << QStringList{"-f", "dshow", "-i", "audio=扬声器 \"Hi-Fi\" & Co"} + usb;
+    QTest::newRow("microphone: no output in the command") << 1 << "Monitor of Speakers" << usb;
+}
+
+void tst_CaptureCommand::outputByName()
+{
+    QFETCH(int, source);
+    QFETCH(QString, output);
+    QFETCH(QStringList, inputs);
+    const QStringList words =
+        RecordAudioCore::composeCaptureArguments(source, "\"Microphone (USB Audio)\"", output);
+    QCOMPARE(words.mid(2, inputs.size()), inputs);
+    QCOMPARE(words.mid(2 + inputs.size()).filter("audio=").size(), 0);
+    // The log shows the name between quotes, as the listing does.
+    if (source != 1 && !output.isEmpty()) {
+        QVERIFY(RecordAudioCore::composeCaptureCommand(source, "\"Microphone (USB Audio)\"", output)
+                    .contains("audio=\"" + output + "\""));
+    }
+}
+
+void tst_CaptureCommand::allDevices_data()
+{
+    QTest::addColumn<QString>("listing");
+    QTest::addColumn<QStringList>("devices");
+
+    const QString header = "[dshow @ 0000020a] DirectShow audio devices\n";
+    const auto device = [](const QString &name) {
+        return "[dshow @ 0000020a]  \"" + name + "\"\n" +
+               "[dshow @ 0000020a]     Alternative name \"@device_cm_{33D9A762}\\wave_{5CE24FA3}\"\n";
+    };
+    const QString video =
+        "[dshow @ 0000020a] DirectShow video devices (some may be both video and audio devices)\n" +
+        device("HD Webcam");
+    const QString end = "dummy: Immediate exit requested\n";
+
+    QTest::newRow("microphones, the system sound and outputs")
+        << header + device("Built-in Microphone") + device("Microphone (USB Audio)") +
+               device("virtual-audio-capturer") + device("Monitor of Speakers") + end
+        << QStringList{"Built-in Microphone", "Microphone (USB Audio)", "virtual-audio-capturer",
+                       "Monitor of Speakers"};
+    QTest::newRow("video devices are no audio devices")
+        << video + header + device("Mic") + end << QStringList{"Mic"};
+    QTest::newRow("quotes, & and CJK kept whole")
+        << header + device("Mic \"Pro\" 麦克风") + device("A & B; C") + device("\"Quoted\"") + end
+        << QStringList{"Mic \"Pro\" 麦克风", "A & B; C", "\"Quoted\""};
+    QTest::newRow("Windows line ends")
+        << QString(header + device("麦克风 (USB)") + device("Line In") + end).replace("\n", "\r\n")
+        << QStringList{"麦克风 (USB)", "Line In"};
+    QTest::newRow("a name without its alternative name is left out")
+        << header + "[dshow @ 0000020a]  \"Half\"\n" + device("Whole") << QStringList{"Whole"};
+    QTest::newRow("a name line with one quote only")
+        << header + "[dshow @ 0000020a]  \"Mic\n" + device("Next") << QStringList{"Next"};
+    QTest::newRow("no audio devices")
+        << header + "[dshow @ 0000020a]  Could not enumerate audio only devices (or none found).\n" + end
+        << QStringList{};
+    QTest::newRow("no header") << device("Mic") + end << QStringList{};
+    QTest::newRow("empty output") << QString() << QStringList{};
+}
+
+void tst_CaptureCommand::allDevices()
+{
+    QFETCH(QString, listing);
+    QFETCH(QStringList, devices);
+    QCOMPARE(RecordAudioCore::parseAudioDevices(listing), devices);
 }
 
 QTEST_GUILESS_MAIN(tst_CaptureCommand)

@@ -313,13 +313,18 @@ void TestStandinRewrite::deviceOrder_data()
     QTest::addColumn<QString>("caseName");
     QTest::addColumn<QStringList>("names");
 
-    QTest::newRow("test environment")
-        << "fixture" << QStringList{"Microphone (USB Audio)", "virtual-audio-capturer"};
-    QTest::newRow("default input first, monitors left out")
-        << "default-later" << QStringList{"Webcam Mic", "Line In", "virtual-audio-capturer"};
+    QTest::newRow("test environment") << "fixture"
+                                      << QStringList{"Microphone (USB Audio)", "virtual-audio-capturer",
+                                                     "Monitor of Speakers", "Monitor of MicFeed"};
+    QTest::newRow("default input first, monitors after the system sound")
+        << "default-later"
+        << QStringList{"Webcam Mic", "Line In", "virtual-audio-capturer", "Monitor of Speakers"};
     QTest::newRow("a monitor as default input is still no microphone")
-        << "monitor-default" << QStringList{"Line In", "Webcam Mic", "virtual-audio-capturer"};
+        << "monitor-default"
+        << QStringList{"Line In", "Webcam Mic", "virtual-audio-capturer", "Monitor of Speakers"};
     QTest::newRow("no output sink: no system sound") << "no-sink" << QStringList{"Line In"};
+    QTest::newRow("only monitors: the system sound comes first")
+        << "monitors-only" << QStringList{"virtual-audio-capturer", "Monitor of Speakers"};
     QTest::newRow("no sound server") << "none" << QStringList{};
 }
 
@@ -335,13 +340,17 @@ void TestStandinRewrite::deviceOrder()
                           source("usbmic", "Microphone (USB Audio)", false)};
         server.defaultSource = "usbmic";
         server.defaultSinkMonitor = "speakers.monitor";
+    } else if (caseName == "monitors-only") {
+        server.sources = {source("speakers.monitor", "Monitor of Speakers", true)};
+        server.defaultSource = "speakers.monitor";
+        server.defaultSinkMonitor = "speakers.monitor";
     } else if (caseName == "default-later" || caseName == "monitor-default" || caseName == "no-sink") {
         server.sources = {source("line", "Line In", false),
                           source("speakers.monitor", "Monitor of Speakers", true),
                           source("cam", "Webcam Mic", false)};
         server.defaultSource = caseName == "default-later" ? "cam" : "speakers.monitor";
         if (caseName == "no-sink") {
-            server.sources.pop_back();
+            server.sources = {source("line", "Line In", false)};
         } else {
             server.defaultSinkMonitor = "speakers.monitor";
         }
@@ -354,7 +363,10 @@ void TestStandinRewrite::deviceOrder()
         QCOMPARE(devices.find(device.name), &device);
         QCOMPARE(devices.find(device.alternativeName), &device);
     }
-    QVERIFY(devices.find("Monitor of Speakers") == nullptr);
+    // An output's sound is found by its own name too, and is the same source
+    // as the system sound when that output is the default.
+    if (names.contains("Monitor of Speakers"))
+        QCOMPARE(devices.find("Monitor of Speakers")->source, std::string("speakers.monitor"));
     if (names.contains("virtual-audio-capturer"))
         QCOMPARE(devices.find("virtual-audio-capturer")->source, std::string("speakers.monitor"));
 }

@@ -218,11 +218,13 @@ void TestStandinTool::listing()
         alternatives << lines.value(i + 1);
     }
     // The microphone first, right after the header; the monitors of the
-    // speakers and of the microphone's feed are no microphones.
-    QCOMPARE(names, QStringList({"Microphone (USB Audio)", "virtual-audio-capturer"}));
+    // speakers and of the microphone's feed come after the system sound,
+    // under their own names: every output's sound can be chosen.
+    QCOMPARE(names, QStringList({"Microphone (USB Audio)", "virtual-audio-capturer", "Monitor of Speakers",
+                                 "Monitor of MicFeed"}));
     QVERIFY(nameLine.match(lines.value(header + 1)).hasMatch());
-    QCOMPARE(alternatives.size(), 2);
-    QVERIFY(alternatives[0] != alternatives[1]);
+    QCOMPARE(alternatives.size(), 4);
+    QCOMPARE(QSet<QString>(alternatives.begin(), alternatives.end()).size(), 4);
     QVERIFY(lines.last().endsWith("dummy: Immediate exit requested"));
 
     // The same ids on the next run.
@@ -296,6 +298,11 @@ void TestStandinTool::capture_data()
     QTest::newRow("microphone, q") << mic << 256 << "q" << false << true;
     QTest::newRow("mixed, q") << (system + mic + QStringList{"-filter_complex", kAmix}) << 320 << "q" << true
                               << true;
+    // An output's sound by the name its monitor is listed under.
+    QTest::newRow("speakers by name, q")
+        << QStringList{"-f", "dshow", "-i", "audio=Monitor of Speakers"} << 128 << "q" << true << false;
+    QTest::newRow("microphone feed by name, q")
+        << QStringList{"-f", "dshow", "-i", "audio=Monitor of MicFeed"} << 128 << "q" << false << true;
     QTest::newRow("system sound, terminate") << system << 128 << "terminate" << true << false;
     // Killed at once (the program's shutdown): what was recorded so far stays.
     QTest::newRow("system sound, kill") << system << 128 << "kill" << true << false;

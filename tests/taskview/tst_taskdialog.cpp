@@ -156,6 +156,8 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void rowShowsItsDevices_data();
+    void rowShowsItsDevices();
 
     void builtAsDesigned();
     void defaultsFromNow_data();
@@ -630,6 +632,57 @@ void TestTaskDialog::source()
     create(dialog);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.at(0).at(2).toInt(), device);
+}
+
+void TestTaskDialog::rowShowsItsDevices_data()
+{
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<QString>("microphone");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("shown"); // the whole text: shown, or the tool tip of a shortened one
+
+    const QString usb = QStringLiteral("Microphone (USB Audio)");
+    const QString speakers = QStringLiteral("Monitor of Speakers");
+    QTest::newRow("default devices: the source alone") << "radioButton3" << QString() << QString()
+                                                       << QStringLiteral("系统声音和麦克风");
+    QTest::newRow("microphone by name") << "radioButton2" << usb << speakers << "麦克风：" + usb;
+    QTest::newRow("output by name") << "radioButton1" << usb << speakers << "系统声音：" + speakers;
+    QTest::newRow("both by name") << "radioButton3" << usb << speakers
+                                  << "系统声音和麦克风：" + speakers + "、" + usb;
+    QTest::newRow("a name with quotes, & and CJK")
+        << "radioButton2" << QStringLiteral("麦克风 \"Pro\" & Co") << QString()
+        << QStringLiteral("麦克风：麦克风 \"Pro\" & Co");
+}
+
+// The devices a task records from are those chosen when it was made, as the
+// recorder passes them on with the dialog's request.
+void TestTaskDialog::rowShowsItsDevices()
+{
+    QFETCH(QString, radio);
+    QFETCH(QString, microphone);
+    QFETCH(QString, output);
+    QFETCH(QString, shown);
+    TaskScheduler scheduler;
+    RecordByTime dialog(&scheduler);
+    QObject::connect(&dialog, &RecordByTime::signal_sendTask, &scheduler,
+                     [&](int index, const QDateTime &start, const QDateTime &end, int device) {
+                         scheduler.addTaskWithDevices(index, start, end, device, microphone, output);
+                     });
+    QVERIFY(showAt(dialog, QPoint(100, 100)));
+    typeTime(dialog, "timeEditEndTime", QStringLiteral("10:00:00"));
+    auto *button = child<QRadioButton>(dialog, radio.toLatin1().constData());
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    create(dialog);
+    QCOMPARE(rows(dialog).size(), 1);
+    const QLabel *source = child<QLabel>(*rows(dialog).first(), "labelSource");
+    // Too long for the column, the text is shortened and whole in the tool tip.
+    if (source->text() == shown) {
+        QVERIFY(source->toolTip().isEmpty());
+    } else {
+        QCOMPARE(source->toolTip(), shown);
+        QVERIFY2(source->text().endsWith(QChar(0x2026)), qPrintable(source->text()));
+    }
+    QVERIFY(source->fontMetrics().horizontalAdvance(source->text()) <= source->contentsRect().width());
 }
 
 void TestTaskDialog::indexesSurviveRemovals()

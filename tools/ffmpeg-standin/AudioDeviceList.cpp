@@ -38,6 +38,15 @@ AudioDeviceList::AudioDeviceList(const SoundServerSnapshot &server)
         m_devices.push_back(
             {systemSoundName, alternativeNameFor(server.defaultSinkMonitor), server.defaultSinkMonitor});
     }
+    // Every output's sound, by the name the server gives its monitor ("Monitor
+    // of Speakers"), after the system-sound device: a reader that takes the
+    // first device as the microphone never takes one of these.
+    // Their ids differ from the system sound's, which may be the same source.
+    for (const auto &source : server.sources) {
+        if (source.isMonitor)
+            m_devices.push_back(
+                {source.description, alternativeNameFor("output:" + source.name), source.name});
+    }
 }
 
 const AudioDeviceList::Device *AudioDeviceList::find(const std::string &name) const

@@ -6,9 +6,10 @@
 #include <vector>
 
 // The audio capture devices as a DirectShow listing shows them: the input
-// sources of the sound server (the default one first, monitors left out),
-// then "virtual-audio-capturer", the monitor of the default output sink,
-// which is what the computer plays.
+// sources of the sound server (the default one first), then
+// "virtual-audio-capturer", the monitor of the default output sink, which is
+// what the computer plays, then the monitor of every output sink under its
+// own description, in the server's order.
 class AudioDeviceList
 {
 public:
