@@ -16,10 +16,6 @@
         <translation>Close the program?</translation>
     </message>
     <message>
-        <source>定时录音任务正在运行，关闭软件将导致任务被清空</source>
-        <translation>Scheduled recordings are running; closing the program clears them.</translation>
-    </message>
-    <message>
         <source>继续录制</source>
         <translation>Continue</translation>
     </message>
@@ -74,22 +70,6 @@
     <message>
         <source>开始录制(F7)</source>
         <translation>Record (F7)</translation>
-    </message>
-    <message>
-        <source>录音已中断</source>
-        <translation>Recording interrupted</translation>
-    </message>
-    <message>
-        <source>没有录到声音</source>
-        <translation>No sound was recorded</translation>
-    </message>
-    <message>
-        <source>录音保存失败</source>
-        <translation>The recording could not be saved</translation>
-    </message>
-    <message>
-        <source>录音无法开始</source>
-        <translation>The recording could not start</translation>
     </message>
     <message>
         <source>录音列表无法保存</source>
@@ -188,6 +168,50 @@ F7/F8/F9 work only in this program&apos;s windows.</translation>
     <message>
         <source>程序下次启动时将使用 %1。</source>
         <translation>The program will use %1 from its next start.</translation>
+    </message>
+    <message>
+        <source>定时录音任务会保留，软件再次运行时继续执行；软件关闭期间不会录音。</source>
+        <translation>Scheduled tasks are kept and run again once the program runs; nothing is recorded while it is closed.</translation>
+    </message>
+    <message>
+        <source>这个位置没有回收站，文件将被永久删除，无法恢复。</source>
+        <translation>There is no trash here: the file will be deleted for good and cannot be restored.</translation>
+    </message>
+    <message>
+        <source>文件将移到回收站。</source>
+        <translation>The file will be moved to the trash.</translation>
+    </message>
+    <message>
+        <source>无法重命名</source>
+        <translation>Cannot rename</translation>
+    </message>
+    <message>
+        <source>开机时启动</source>
+        <translation>Start when I log in</translation>
+    </message>
+    <message>
+        <source>登录电脑后自动启动本软件，定时录音任务照常执行</source>
+        <translation>Start the program when you log in, so scheduled tasks still run</translation>
+    </message>
+    <message>
+        <source>关闭窗口后在托盘中继续运行</source>
+        <translation>Keep running in the tray when closed</translation>
+    </message>
+    <message>
+        <source>无法%1开机启动项 %2：%3</source>
+        <translation>Cannot %1 the autostart entry %2: %3</translation>
+    </message>
+    <message>
+        <source>写入</source>
+        <translation>write</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>remove</translation>
+    </message>
+    <message>
+        <source>系统默认</source>
+        <translation>System default</translation>
     </message>
 </context>
 <context>
@@ -312,6 +336,38 @@ F7/F8/F9 work only in this program&apos;s windows.</translation>
         <source>当前版本：0.1 </source>
         <translation>Version: 0.1 </translation>
     </message>
+    <message>
+        <source>联系客服</source>
+        <translation>Contact support</translation>
+    </message>
+    <message>
+        <source>系统声音音量</source>
+        <translation>System sound level</translation>
+    </message>
+    <message>
+        <source>麦克风音量</source>
+        <translation>Microphone level</translation>
+    </message>
+    <message>
+        <source>格式选项</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>声音来源</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>麦克风：</source>
+        <translation>Mic:</translation>
+    </message>
+    <message>
+        <source>输出：</source>
+        <translation>Output:</translation>
+    </message>
+    <message>
+        <source>录音质量</source>
+        <translation>Quality</translation>
+    </message>
 </context>
 <context>
     <name>FloatWidget</name>
@@ -346,6 +402,30 @@ F7/F8/F9 work only in this program&apos;s windows.</translation>
     <message>
         <source>定时录制</source>
         <translation>Scheduled</translation>
+    </message>
+    <message>
+        <source>系统声音音量</source>
+        <translation>System sound level</translation>
+    </message>
+    <message>
+        <source>麦克风音量</source>
+        <translation>Microphone level</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>结束录制</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>暂停录制</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>继续录制</source>
+        <translation>Resume</translation>
     </message>
 </context>
 <context>
@@ -533,6 +613,10 @@ F7/F8/F9 work only in this program&apos;s windows.</translation>
         <source>提示</source>
         <translation>Notice</translation>
     </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
 </context>
 <context>
     <name>RecordAudioCore</name>
@@ -551,6 +635,10 @@ F7/F8/F9 work only in this program&apos;s windows.</translation>
     <message>
         <source>录音程序意外退出（退出码 %1）。</source>
         <translation>The capture tool quit unexpectedly (exit code %1).</translation>
+    </message>
+    <message>
+        <source>录音程序意外退出。</source>
+        <translation>The capture tool quit unexpectedly.</translation>
     </message>
 </context>
 <context>
@@ -589,7 +677,7 @@ F7/F8/F9 work only in this program&apos;s windows.</translation>
     </message>
     <message>
         <source>系统声音和麦克风</source>
-        <translation>System sound and microphone</translation>
+        <translation>Both</translation>
     </message>
     <message>
         <source>创建</source>
@@ -655,6 +743,34 @@ F7/F8/F9 work only in this program&apos;s windows.</translation>
         <source>保存</source>
         <translation>Save</translation>
     </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>任务名称</source>
+        <translation>Task name</translation>
+    </message>
+    <message>
+        <source>开始日期</source>
+        <translation>Start date</translation>
+    </message>
+    <message>
+        <source>停止日期</source>
+        <translation>Stop date</translation>
+    </message>
+    <message>
+        <source>停止时间</source>
+        <translation>Stop time</translation>
+    </message>
+    <message>
+        <source>重复：</source>
+        <translation>Repeat:</translation>
+    </message>
+    <message>
+        <source>任务列表</source>
+        <translation>Tasks</translation>
+    </message>
 </context>
 <context>
     <name>Recorder</name>
@@ -682,6 +798,66 @@ New recordings go into a new list.</translation>
         <translation>The recordings list %1 cannot be written: %2.
 The recording file is saved; the list is saved again later, and once more before the program quits.</translation>
     </message>
+    <message>
+        <source>录音设备不存在</source>
+        <translation>Recording device missing</translation>
+    </message>
+    <message>
+        <source>录音设备“%1”已不存在，本次录音使用系统默认设备。</source>
+        <translation>The recording device &quot;%1&quot; is gone; this recording uses the system default.</translation>
+    </message>
+    <message>
+        <source>选择的录音设备“%1”已不存在，将使用系统默认设备。</source>
+        <translation>The chosen recording device &quot;%1&quot; is gone; the system default will be used.</translation>
+    </message>
+    <message>
+        <source>定时录音已开始</source>
+        <translation>Scheduled recording started</translation>
+    </message>
+    <message>
+        <source>定时录音任务正在录音，将在 %1 结束。</source>
+        <translation>A scheduled task is recording; it ends at %1.</translation>
+    </message>
+    <message>
+        <source>正在录音</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>定时录音即将开始</source>
+        <translation>A scheduled recording starts soon</translation>
+    </message>
+    <message>
+        <source>录音已中断</source>
+        <translation>Recording interrupted</translation>
+    </message>
+    <message>
+        <source>没有录到声音</source>
+        <translation>No sound recorded</translation>
+    </message>
+    <message>
+        <source>录音保存失败</source>
+        <translation>Recording not saved</translation>
+    </message>
+    <message>
+        <source>录音无法开始</source>
+        <translation>Recording could not start</translation>
+    </message>
+    <message>
+        <source>已录下的部分保存在 %1</source>
+        <translation>What was recorded is saved in %1</translation>
+    </message>
+    <message>
+        <source>定时录音已结束</source>
+        <translation>Scheduled recording ended</translation>
+    </message>
+    <message>
+        <source>录音已保存：%1</source>
+        <translation>Recording saved: %1</translation>
+    </message>
+    <message>
+        <source>中断的录音</source>
+        <translation>Interrupted recordings</translation>
+    </message>
 </context>
 <context>
     <name>RecordingFileActions</name>
@@ -708,6 +884,38 @@ The recording file is saved; the list is saved again later, and once more before
     <message>
         <source>文件“%1”无法删除，可能正在使用或没有权限</source>
         <translation>The file &quot;%1&quot; cannot be deleted; it may be in use or not permitted</translation>
+    </message>
+    <message>
+        <source>名称不能为空。</source>
+        <translation>The name cannot be empty.</translation>
+    </message>
+    <message>
+        <source>名称“%1”含有 / 或 \，文件名中不能使用。</source>
+        <translation>The name &quot;%1&quot; contains / or \, which a file name cannot hold.</translation>
+    </message>
+    <message>
+        <source>名称中不能含有控制字符或换行。</source>
+        <translation>The name cannot hold control characters or line breaks.</translation>
+    </message>
+    <message>
+        <source>“%1”不是录音文件，不能重命名。</source>
+        <translation>&quot;%1&quot; is not a recording and cannot be renamed.</translation>
+    </message>
+    <message>
+        <source>文件夹中已有名为“%1”的文件，请换一个名称。</source>
+        <translation>The folder already has a file named &quot;%1&quot;; please choose another name.</translation>
+    </message>
+    <message>
+        <source>无法将“%1”重命名为“%2”：%3</source>
+        <translation>Cannot rename &quot;%1&quot; to &quot;%2&quot;: %3</translation>
+    </message>
+    <message>
+        <source>文件“%1”无法移到回收站，没有删除它</source>
+        <translation>The file &quot;%1&quot; could not be moved to the trash; it was not deleted</translation>
+    </message>
+    <message>
+        <source>文件“%1”所在的位置没有回收站，没有删除它</source>
+        <translation>There is no trash where &quot;%1&quot; is; it was not deleted</translation>
     </message>
 </context>
 <context>
@@ -836,6 +1044,49 @@ The recording file is saved; the list is saved again later, and once more before
     </message>
 </context>
 <context>
+    <name>TrayIcon</name>
+    <message>
+        <source>开始录制</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>暂停录音</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>停止录音</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>显示窗口</source>
+        <translation>Show window</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>正在保存</source>
+        <translation>Saving</translation>
+    </message>
+    <message>
+        <source>正在录音</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>已暂停</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>空闲</source>
+        <translation>Idle</translation>
+    </message>
+    <message>
+        <source>继续录音</source>
+        <translation>Resume</translation>
+    </message>
+</context>
+<context>
     <name>VoiceList</name>
     <message>
         <source>Form</source>
@@ -865,6 +1116,17 @@ The recording file is saved; the list is saved again later, and once more before
         <source>操作</source>
         <translation>Actions</translation>
     </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetRowAccessible</name>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
 </context>
 <context>
     <name>audioItem</name>
@@ -891,6 +1153,10 @@ The recording file is saved; the list is saved again later, and once more before
     <message>
         <source>录音文件已不存在：%1</source>
         <translation>The recording file no longer exists: %1</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Rename</translation>
     </message>
 </context>
 <context>
@@ -942,6 +1208,34 @@ The recording file is saved; the list is saved again later, and once more before
     <message>
         <source>等待</source>
         <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>重复：%1</source>
+        <translation>Repeats: %1</translation>
+    </message>
+    <message>
+        <source>每天</source>
+        <translation>Daily</translation>
+    </message>
+    <message>
+        <source>工作日</source>
+        <translation>Mon–Fri</translation>
+    </message>
+    <message>
+        <source>每周</source>
+        <translation>Weekly</translation>
+    </message>
+    <message>
+        <source>仅一次</source>
+        <translation>Once</translation>
     </message>
 </context>
 </TS>
