@@ -565,8 +565,9 @@ void RecordAudioCore::onRelayCaptureEnded(bool started, int exitCode, bool crash
     }
     Wording reason = ToolCommand::failure(m_captureOutputTail);
     if (reason.isEmpty())
-        reason = crashed ? Wording("RecordAudioCore", QT_TR_NOOP("录音程序意外终止。"))
-                         : Wording("RecordAudioCore", QT_TR_NOOP("录音程序意外退出（退出码 %1）。")).arg(exitCode);
+        reason =
+            crashed ? Wording("RecordAudioCore", QT_TR_NOOP("录音程序意外终止。"))
+                    : Wording("RecordAudioCore", QT_TR_NOOP("录音程序意外退出（退出码 %1）。")).arg(exitCode);
     reportCaptureFailure(reason);
 }
 

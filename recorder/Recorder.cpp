@@ -12,8 +12,8 @@
 #include "RecordingSession.h"
 #include "SleepInhibitor.h"
 #include "TaskScheduler.h"
-#include "TaskStore.h"
 #include "TaskState.h"
+#include "TaskStore.h"
 
 #include <QDir>
 #include <QFile>

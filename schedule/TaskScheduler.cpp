@@ -54,8 +54,8 @@ std::optional<TaskScheduler::TaskView> TaskScheduler::task(int index) const
 {
     for (const Task &task : tasks) {
         if (task.index == index)
-            return TaskView{task.start, task.end, task.device, task.state, task.repeat, task.name,
-                            task.microphone, task.output};
+            return TaskView{task.start,  task.end,  task.device,     task.state,
+                            task.repeat, task.name, task.microphone, task.output};
     }
     return std::nullopt;
 }
@@ -143,8 +143,8 @@ bool TaskScheduler::addTaskWithDevices(int index, const QDateTime &startDateTime
         writeErrorText(QStringLiteral("can not record audio: start time must be before end time"));
         return false;
     }
-    tasks.append({index, startDateTime, endDateTime, recordDevice, TaskWaiting, false, repeat, name, microphone,
-                  output});
+    tasks.append({index, startDateTime, endDateTime, recordDevice, TaskWaiting, false, repeat, name,
+                  microphone, output});
     emit taskStateChanged(index, TaskWaiting);
     emit contentChanged();
     return true;

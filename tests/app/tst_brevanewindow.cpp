@@ -337,10 +337,11 @@ private slots:
         QStringList titles;
         for (QAction *action : actions)
             titles << action->text();
-        QCOMPARE(titles, (QStringList{QStringLiteral("使用教程"), QStringLiteral("产品官网"),
-                                      QStringLiteral("关于我们"), QStringLiteral("检查更新"),
-                                      QStringLiteral("全局快捷键（F7/F8/F9）"), QStringLiteral("开机时启动"),
-                                      QStringLiteral("关闭窗口后在托盘中继续运行"), QStringLiteral("界面语言")}));
+        QCOMPARE(titles,
+                 (QStringList{QStringLiteral("使用教程"), QStringLiteral("产品官网"),
+                              QStringLiteral("关于我们"), QStringLiteral("检查更新"),
+                              QStringLiteral("全局快捷键（F7/F8/F9）"), QStringLiteral("开机时启动"),
+                              QStringLiteral("关闭窗口后在托盘中继续运行"), QStringLiteral("界面语言")}));
         QVERIFY(actions.at(4)->isCheckable());
         QVERIFY(actions.at(5)->isCheckable());
         QVERIFY(actions.at(6)->isCheckable());

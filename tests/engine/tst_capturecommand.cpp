@@ -86,8 +86,7 @@ void tst_CaptureCommand::composition_data()
     QTest::newRow("microphone, two-character name")
         << 1 << "\"\"" << 128 << "ffmpeg.exe -y -f dshow -i audio=\"\" -af " + meter + pcm
         << start + QStringList{"-f", "dshow", "-i", "audio="} + measured + pcmArguments;
-    QTest::newRow("unknown source") << 3 << mic << 128 << "ffmpeg.exe -y" + pcm
-                                    << start + pcmArguments;
+    QTest::newRow("unknown source") << 3 << mic << 128 << "ffmpeg.exe -y" + pcm << start + pcmArguments;
 
     // Whatever a device name holds reaches the tool as it was listed, in one
     // argument: quotes, a shell's operators, letters outside ASCII.
@@ -96,16 +95,13 @@ void tst_CaptureCommand::composition_data()
                                 QStringLiteral("\"Quoted\""), QStringLiteral("back\\slash ' \\\"")}) {
         const QString listed = '"' + name + '"';
         QTest::addRow("microphone %s", qPrintable(name))
-            << 1 << listed << 128
-            << "ffmpeg.exe -y -f dshow -i audio=" + listed + " -af " + meter + pcm
-            << start + QStringList{"-f", "dshow", "-i", "audio=" + name} + measured +
-                   pcmArguments;
+            << 1 << listed << 128 << "ffmpeg.exe -y -f dshow -i audio=" + listed + " -af " + meter + pcm
+            << start + QStringList{"-f", "dshow", "-i", "audio=" + name} + measured + pcmArguments;
         QTest::addRow("both, microphone %s", qPrintable(name))
             << 2 << listed << 192
             << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -f dshow -i audio=" + listed +
                    " -filter_complex " + mixed + pcm
-            << start + system + QStringList{"-f", "dshow", "-i", "audio=" + name} + amix +
-                   pcmArguments;
+            << start + system + QStringList{"-f", "dshow", "-i", "audio=" + name} + amix + pcmArguments;
     }
 }
 
@@ -121,10 +117,12 @@ void tst_CaptureCommand::composition()
     // The bit rate is the encoder's, which reads that PCM and writes the file.
     const QString kbps = QString::number(bitRate) + "k";
     QCOMPARE(RecordAudioCore::composeEncoderArguments(bitRate, "/save/.rec/0.mp3"),
-             QStringList({"ffmpeg.exe", "-y", "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar", "48000", "-ac", "2", "-i", "-", "-ab", kbps,
-                          "-flush_packets", "1", "/save/.rec/0.mp3"}));
+             QStringList({"ffmpeg.exe", "-y", "-probesize", "32", "-analyzeduration", "0", "-f", "s16le",
+                          "-ar", "48000", "-ac", "2", "-i", "-", "-ab", kbps, "-flush_packets", "1",
+                          "/save/.rec/0.mp3"}));
     QCOMPARE(RecordAudioCore::composeEncoderCommand(bitRate, "/save/.rec/0.mp3"),
-             "ffmpeg.exe -y -probesize 32 -analyzeduration 0 -f s16le -ar 48000 -ac 2 -i - -ab " + kbps + " -flush_packets 1 \"/save/.rec/0.mp3\"");
+             "ffmpeg.exe -y -probesize 32 -analyzeduration 0 -f s16le -ar 48000 -ac 2 -i - -ab " + kbps +
+                 " -flush_packets 1 \"/save/.rec/0.mp3\"");
 }
 
 void tst_CaptureCommand::listing_data()

@@ -121,16 +121,17 @@ void tst_ToolFailures::captureIgnoringTheEndIsNotWaitedFor()
     // A capture that ignores "q" and the terminate request, sending a tone
     // as PCM; the encoder is the real ffmpeg.
     const QString dir = m_toolDir->path();
-    QVERIFY(writeToolScript(dir, "case \"$*\" in\n"
-                                 "*-list_devices*) exit 1 ;;\n"
-                                 "*'-i -'*) exec /usr/bin/ffmpeg \"$@\" ;;\n"
-                                 "esac\n"
-                                 "echo $$ >> '" +
-                                     dir.toUtf8() +
-                                     "/pids'\n"
-                                     "trap '' TERM\n"
-                                     "exec /usr/bin/ffmpeg -nostdin -v error -re -f lavfi -i sine=frequency=440:"
-                                     "sample_rate=48000 -ac 2 -f s16le -\n"));
+    QVERIFY(
+        writeToolScript(dir, "case \"$*\" in\n"
+                             "*-list_devices*) exit 1 ;;\n"
+                             "*'-i -'*) exec /usr/bin/ffmpeg \"$@\" ;;\n"
+                             "esac\n"
+                             "echo $$ >> '" +
+                                 dir.toUtf8() +
+                                 "/pids'\n"
+                                 "trap '' TERM\n"
+                                 "exec /usr/bin/ffmpeg -nostdin -v error -re -f lavfi -i sine=frequency=440:"
+                                 "sample_rate=48000 -ac 2 -f s16le -\n"));
     PathGuard path(dir);
 
     RecordAudioCore engine(nullptr);

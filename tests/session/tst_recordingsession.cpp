@@ -201,7 +201,8 @@ private slots:
         QTest::newRow("paused time left out")
             << QStringList{"start", "+4900", "pause", "+60000", "resume", "+5100"} << qint64(5100);
         QTest::newRow("parts of seconds add up over many pauses")
-            << QStringList{"start", "+700", "pause", "resume", "+700", "pause", "resume", "+700", "pause", "+9000"}
+            << QStringList{"start", "+700",   "pause", "resume", "+700",
+                           "pause", "resume", "+700",  "pause",  "+9000"}
             << qint64(0);
         QTest::newRow("stopped while paused") << QStringList{"start", "+3000", "pause", "+5000"} << qint64(0);
     }
@@ -292,7 +293,7 @@ private slots:
         QFETCH(QStringList, events);
         QFETCH(QStringList, logLines);
 
-        QList<int> measurementsBy; // all measurements made up to the end of each segment
+        QList<int> measurementsBy;    // all measurements made up to the end of each segment
         QList<QByteArray> levelFiles; // the capture prints each once sound goes into the file
         for (int segment = 0; segment < segments.size(); ++segment) {
             QByteArray lines;

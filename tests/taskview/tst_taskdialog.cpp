@@ -643,8 +643,8 @@ void TestTaskDialog::rowShowsItsDevices_data()
 
     const QString usb = QStringLiteral("Microphone (USB Audio)");
     const QString speakers = QStringLiteral("Monitor of Speakers");
-    QTest::newRow("default devices: the source alone") << "radioButton3" << QString() << QString()
-                                                       << QStringLiteral("系统声音和麦克风");
+    QTest::newRow("default devices: the source alone")
+        << "radioButton3" << QString() << QString() << QStringLiteral("系统声音和麦克风");
     QTest::newRow("microphone by name") << "radioButton2" << usb << speakers << "麦克风：" + usb;
     QTest::newRow("output by name") << "radioButton1" << usb << speakers << "系统声音：" + speakers;
     QTest::newRow("both by name") << "radioButton3" << usb << speakers
