@@ -240,7 +240,7 @@ void PcmRelay::relay(qint64 upTo)
                 continue;
             }
             for (int channel = 0; channel < Channels; ++channel) {
-                const qint16 sample = qFromLittleEndian<qint16>(frame + 2 * channel);
+                const auto sample = qFromLittleEndian<qint16>(frame + 2 * channel);
                 char scaled[2];
                 qToLittleEndian<qint16>(qint16(std::lround(sample * gain)), scaled);
                 out.append(scaled, 2);

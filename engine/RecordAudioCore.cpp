@@ -137,7 +137,7 @@ void RecordAudioCore::setWaitLimitMs(int ms)
     m_joiner.setWaitLimitMs(ms);
 }
 
-void RecordAudioCore::setTimeSource(PcmRelay::TimeSource source)
+void RecordAudioCore::setTimeSource(const PcmRelay::TimeSource &source)
 {
     m_time = source ? source : PcmRelay::TimeSource(&PcmRelay::steadyNow);
     PcmRelay *relay = m_relay;

@@ -151,7 +151,7 @@ public:
     void setWaitLimitMs(int ms);
     // The steady count the relay places cuts on; tests inject their own.
     // Set before a start.
-    void setTimeSource(PcmRelay::TimeSource source);
+    void setTimeSource(const PcmRelay::TimeSource &source);
 
 signals:
     // A capture could not start, or a tool ended by itself without being
