@@ -476,8 +476,9 @@ void tst_Recording::tenPausesLeaveNoGapOrClick()
     QVERIFY(peak > 0.1);
     // A 440 Hz tone moves at most peak * 2 pi 440 / 48000 (0.058 peak) from one
     // sample to the next; a cut without fade jumps up to twice the peak. The
-    // file's sample of a cut is known to the millisecond: 20 ms either side.
-    const size_t around = rate / 50;
+    // file's sample of a cut is known to the millisecond: its fades and 3 ms
+    // more either side.
+    const size_t around = rate / 125;
     for (const qint64 cutMs : cutsMs) {
         const size_t cut = size_t(cutMs * rate / 1000);
         QVERIFY(cut > around && cut + around < samples.size());
