@@ -278,11 +278,17 @@ inline QList<int> recordingStreamsOf(qint64 pid)
 // The process ids of a process's children.
 inline QList<qint64> childrenOf(qint64 pid)
 {
+    // Every thread's children: a process started from a worker thread (the
+    // engine's tools are) is listed under that thread only.
     QList<qint64> children;
-    const QByteArray text = readFile(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-    for (const QByteArray &id : text.split(' ')) {
-        if (!id.trimmed().isEmpty())
-            children << id.trimmed().toLongLong();
+    const QStringList threads =
+        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &thread : threads) {
+        const QByteArray text = readFile(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(thread));
+        for (const QByteArray &id : text.split(' ')) {
+            if (!id.trimmed().isEmpty())
+                children << id.trimmed().toLongLong();
+        }
     }
     return children;
 }
