@@ -368,6 +368,10 @@ F7/F8/F9 work only in this program&apos;s windows.</translation>
         <source>录音质量</source>
         <translation>Quality</translation>
     </message>
+    <message>
+        <source>输出</source>
+        <translation>Output</translation>
+    </message>
 </context>
 <context>
     <name>FloatWidget</name>

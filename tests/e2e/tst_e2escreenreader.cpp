@@ -293,7 +293,7 @@ private slots:
         QTest::newRow("close question")
             << QStringList{QStringLiteral("录音列表")} << QStringLiteral("Quellin(Zelto联运版)")
             << QStringLiteral("关闭") << QStringLiteral("您是否要关闭软件？")
-            << QStringLiteral("定时录音任务正在运行，关闭软件将导致任务被清空");
+            << QStringLiteral("定时录音任务会保留，软件再次运行时继续执行；软件关闭期间不会录音。");
     }
 
     void promptsAreRead()
@@ -353,6 +353,8 @@ private slots:
         QTest::newRow("main format") << main << combo << QStringLiteral("格式选项");
         QTest::newRow("main source") << main << combo << QStringLiteral("声音来源");
         QTest::newRow("main quality") << main << combo << QStringLiteral("录音质量");
+        QTest::newRow("main microphone") << main << combo << QStringLiteral("麦克风");
+        QTest::newRow("main output") << main << combo << QStringLiteral("输出");
         const QString floating = QStringLiteral("录音悬浮框");
         QTest::newRow("floating pause") << floating << button << QStringLiteral("暂停录制");
         QTest::newRow("floating stop") << floating << button << QStringLiteral("结束录制");

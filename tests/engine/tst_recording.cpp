@@ -126,8 +126,10 @@ void tst_Recording::recordsTheChosenSource()
         QElapsedTimer span;
         span.start();
         QVERIFY(recordFor(file, 1500));
-        QVERIFY(EngineSteps::pause(engine));
+        // Up to the pause request: the cut is placed at its moment, however
+        // long the sound of that moment takes to arrive.
         recorded += span.elapsed() / 1000.0;
+        QVERIFY(EngineSteps::pause(engine));
         QTest::qWait(700);
     }
     QCOMPARE(engine.segmentFiles(), QStringList{file});
