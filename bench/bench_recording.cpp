@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <QtEndian>
 
@@ -34,12 +35,15 @@ const int Pauses = 10;
 const int PauseGapMs = 500;
 
 // Keeps the event loop running (the engine reads the tool's output through it).
+// Runs the event loop for ms, asleep between events (the CPU figures would
+// otherwise count a busy wait).
 void spin(qint64 ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(int(ms), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // CPU ms of this process and of its ended children.
@@ -71,11 +75,16 @@ double longestQuietMs(const QString &path)
         peak = std::max(peak, std::abs(double(qFromLittleEndian<qint16>(pcm.constData() + 2 * i))));
     int run = 0;
     int longest = 0;
+    int longestEnd = 0;
     for (int i = edge; i < count - edge; ++i) {
         const double x = std::abs(double(qFromLittleEndian<qint16>(pcm.constData() + 2 * i)));
         run = x < 0.05 * peak ? run + 1 : 0;
-        longest = std::max(longest, run);
+        if (run > longest) {
+            longest = run;
+            longestEnd = i;
+        }
     }
+    std::printf("longest near-silence ends at %.1f ms of %.1f ms\n", longestEnd / 48.0, count / 48.0);
     return longest / 48.0;
 }
 

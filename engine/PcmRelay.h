@@ -40,8 +40,9 @@ public:
     static constexpr int FadeFrames = SampleRate / 200;
     // Long enough for a request to reach this thread on a busy machine.
     static constexpr int HoldMs = 500;
-    // How long a stop waits for the frames up to its moment.
-    static constexpr int StopWaitMs = 40;
+    // How long a stop waits for the frames up to its moment (the capture's
+    // latency); what has not come by then is left out.
+    static constexpr int StopWaitMs = 15;
     // The pipe from the capture asked for (the most a user may have on Linux).
     static constexpr int CapturePipeBytes = 1 << 20;
 
