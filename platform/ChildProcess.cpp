@@ -77,8 +77,13 @@ void ChildProcess::killAndRelease(QProcess *process)
         process->deleteLater();
         return;
     }
-    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
-            &QObject::deleteLater);
+    // Gone once it is no longer running: after its end, or after a start
+    // that failed (which never says finished; it may be released from
+    // within its own error report, before its state has changed).
+    connect(process, &QProcess::stateChanged, process, [process](QProcess::ProcessState state) {
+        if (state == QProcess::NotRunning)
+            process->deleteLater();
+    });
     process->kill();
 }
 

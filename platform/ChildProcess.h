@@ -21,8 +21,8 @@ public:
 
     // Kills the process if it still runs, without waiting for it, and lets
     // go of the object: it leaves its parent, tells its receivers nothing
-    // more, and deletes itself once the process has been reaped (its own
-    // finished signal, through the event loop). The caller drops the pointer
+    // more, and deletes itself once the process is no longer running (its
+    // end, or a start that failed; through the event loop). The caller drops the pointer
     // and runs its next program in a new object.
     static void killAndRelease(QProcess *process);
 
