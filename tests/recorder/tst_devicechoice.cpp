@@ -58,30 +58,11 @@ QString descriptionOf(const QString &source)
     return QString();
 }
 
-// The share of a recording's energy near one of the tones (decoded to mono 8 kHz).
+// The share of a recording's energy near one of the tones.
 double shareOf(const QString &path, int frequency)
 {
-    const QByteArray pcm = run(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", path, "-ac", "1",
-                                                          "-ar", "8000", "-f", "s16le", "-"});
-    std::vector<double> samples(static_cast<size_t>(pcm.size() / 2));
-    for (size_t i = 0; i < samples.size(); ++i) {
-        qint16 v;
-        std::memcpy(&v, pcm.constData() + 2 * i, 2);
-        samples[i] = v / 32768.0;
-    }
-    double energy = 0;
-    for (double x : samples)
-        energy += x * x;
-    if (energy <= 0)
-        return 0;
-    const size_t block = 800;
-    double power = 0;
-    for (size_t start = 0; start + block <= samples.size(); start += block) {
-        const std::vector<double> part(samples.begin() + static_cast<long>(start),
-                                       samples.begin() + static_cast<long>(start + block));
-        power += tonePower(part, frequency, 8000) * 2 / block;
-    }
-    return power / energy;
+    const std::vector<double> samples = decodedMono8k(path);
+    return toneShare(samples, energyOf(samples), frequency);
 }
 
 // The tone that holds most of a recording, with every share for the message.

@@ -117,9 +117,8 @@ inline double tonePower(const std::vector<double> &samples, double frequency, do
     return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
 }
 
-// Decodes to mono 8 kHz and measures how much of the sound is the two tones of
-// the test sound server (440 Hz system sound, 880 Hz microphone).
-inline ToneContent toneContent(const QString &path)
+// The file decoded to mono 8 kHz, full scale 1.0.
+inline std::vector<double> decodedMono8k(const QString &path)
 {
     const QByteArray pcm = run(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", path, "-ac", "1",
                                                           "-ar", "8000", "-f", "s16le", "-"});
@@ -129,28 +128,47 @@ inline ToneContent toneContent(const QString &path)
         std::memcpy(&v, pcm.constData() + 2 * i, 2);
         samples[i] = v / 32768.0;
     }
-    ToneContent c;
-    if (samples.empty())
-        return c;
-    double energy = 0;
-    for (double x : samples)
-        energy += x * x;
-    c.rms = std::sqrt(energy / samples.size());
+    return samples;
+}
+
+// The share of the samples' energy (8 kHz) near frequency. Goertzel power of
+// a pure tone of amplitude A over N samples is about (A N / 2)^2, while its
+// energy is A^2 N / 2. Blocks of 0.1 s keep a phase jump in the capture from
+// cancelling the sum.
+inline double toneShare(const std::vector<double> &samples, double energy, double frequency)
+{
     if (energy <= 0)
-        return c;
-    // Goertzel power of a pure tone of amplitude A over N samples is about
-    // (A N / 2)^2, while its energy is A^2 N / 2. Blocks of 0.1 s keep a
-    // phase jump in the capture from cancelling the sum.
+        return 0;
     const size_t block = 800;
-    double p440 = 0, p880 = 0;
+    double power = 0;
     for (size_t start = 0; start + block <= samples.size(); start += block) {
         const std::vector<double> part(samples.begin() + static_cast<long>(start),
                                        samples.begin() + static_cast<long>(start + block));
-        p440 += tonePower(part, 440, 8000) * 2 / block;
-        p880 += tonePower(part, 880, 8000) * 2 / block;
+        power += tonePower(part, frequency, 8000) * 2 / block;
     }
-    c.share440 = p440 / energy;
-    c.share880 = p880 / energy;
+    return power / energy;
+}
+
+inline double energyOf(const std::vector<double> &samples)
+{
+    double energy = 0;
+    for (double x : samples)
+        energy += x * x;
+    return energy;
+}
+
+// Decodes to mono 8 kHz and measures how much of the sound is the two tones of
+// the test sound server (440 Hz system sound, 880 Hz microphone).
+inline ToneContent toneContent(const QString &path)
+{
+    const std::vector<double> samples = decodedMono8k(path);
+    ToneContent c;
+    if (samples.empty())
+        return c;
+    const double energy = energyOf(samples);
+    c.rms = std::sqrt(energy / samples.size());
+    c.share440 = toneShare(samples, energy, 440);
+    c.share880 = toneShare(samples, energy, 880);
     return c;
 }
 
