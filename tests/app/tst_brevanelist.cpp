@@ -513,7 +513,9 @@ private slots:
         auto *name = row->findChild<QLabel *>(QStringLiteral("labelFileName"));
         QVERIFY(name);
         const QPoint at = name->mapToGlobal(name->rect().center());
-        XDisplay::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+        // (No --sync: the pointer is already there for the second row, and
+        // xdotool then waits some fifteen seconds for a move that never comes.)
+        XDisplay::xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
         XDisplay::xdotool({"click", "--repeat", "2", "1"});
         QLineEdit *editor = nullptr;
         QTRY_VERIFY((editor = row->findChild<QLineEdit *>(QStringLiteral("renameEdit"))) &&
