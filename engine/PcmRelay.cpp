@@ -43,6 +43,11 @@ void PcmRelay::setBufferLimitBytes(qint64 bytes)
     m_bufferLimit = bytes;
 }
 
+void PcmRelay::setStopWaitMs(int ms)
+{
+    m_stopWaitMs = ms;
+}
+
 qint64 PcmRelay::now() const
 {
     return m_time();
@@ -190,7 +195,15 @@ void PcmRelay::stopAt(qint64 atMs)
         closeEncoder();
         return;
     }
-    m_stopWait->start(StopWaitMs);
+    m_stopWait->start(m_stopWaitMs);
+    relayBeforeStop();
+}
+
+void PcmRelay::relayBeforeStop()
+{
+    // What has come is passed on up to where the stop's fade may begin: the
+    // encoder works on it while the last frames are waited for.
+    relay(qMin(m_framesReceived, m_stopFrame) - FadeFrames);
 }
 
 void PcmRelay::onCaptureOutput()
@@ -214,6 +227,8 @@ void PcmRelay::onCaptureOutput()
     if (m_stopping) {
         if (m_framesReceived >= m_stopFrame)
             closeEncoder();
+        else
+            relayBeforeStop();
         return;
     }
     qint64 upTo = m_framesReceived - qint64(HoldMs) * SampleRate / 1000;
@@ -280,11 +295,9 @@ void PcmRelay::closeEncoder()
     relay(end);
     m_inputClosed = true;
     m_pending.clear();
-    if (m_capture) {
-        // Its sound is no longer wanted: it is not waited for.
-        ChildProcess::killAndRelease(m_capture);
-        m_capture = nullptr;
-    }
+    // The capture's sound is no longer wanted (what comes is dropped), but
+    // the capture is ended only once the encoder has: its end takes the
+    // processor for as long as the encoder's, which the stop waits for.
     if (m_encoder)
         m_encoder->closeWriteChannel();
 }
@@ -325,6 +338,8 @@ void PcmRelay::onEncoderFinished(int exitCode, bool crashed)
     if (m_inputClosed && !m_failed) {
         ChildProcess::killAndRelease(m_encoder);
         m_encoder = nullptr;
+        ChildProcess::killAndRelease(m_capture);
+        m_capture = nullptr;
         emit finished(exitCode == 0 && !crashed, m_framesWritten);
         return;
     }

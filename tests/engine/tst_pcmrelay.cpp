@@ -109,7 +109,9 @@ void tst_PcmRelay::cutsFollowTheSampleCount_data()
     // steps: "t=MS" moves the clock; "send=N" sends the next N frames;
     // "bytes=N" the next N bytes (a frame may be cut in two); "pause",
     // "resume", "stop" are requests at the present moment; "end" ends the
-    // capture by itself. kept: the frames in the file, "~" marks a fade at
+    // capture by itself; "stopwait=MS" sets how long a stop waits for its
+    // frames; "written=N": the encoder has been given N frames (before the
+    // steps that follow). kept: the frames in the file, "~" marks a fade at
     // that side of a range.
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("kept");
@@ -146,6 +148,16 @@ void tst_PcmRelay::cutsFollowTheSampleCount_data()
     QTest::newRow("a pause that comes late still fades out")
         << "t=1000 send=48000 t=2000 send=48000 pause@1000 t=3000 send=48000 stop"
         << QString("0-%1~").arg(96000 - PcmRelay::HoldMs * 48 + PcmRelay::FadeFrames);
+    // A stop at 1100 ms asks for the frames up to 52800, which come while it
+    // waits; the encoder is given what came before them meanwhile, up to
+    // where the stop's fade may begin.
+    QTest::newRow("a stop waits for the sound of its moment")
+        << QString("stopwait=20000 t=1000 send=48000 t=1100 stop written=%1 send=2400 send=2400")
+               .arg(48000 - PcmRelay::FadeFrames)
+        << "0-52800~";
+    QTest::newRow("sound that does not come while a stop waits is left out")
+        << "stopwait=200 t=1000 send=48000 t=1100 stop"
+        << "0-48000~";
     QTest::newRow("capture gone: what came is kept") << "t=1000 send=48000 end t=1500 stop"
                                                      << "0-48000";
     QTest::newRow("stop while paused") << "t=1000 send=48000 pause t=2000 send=48000 stop"
@@ -193,6 +205,12 @@ void tst_PcmRelay::cutsFollowTheSampleCount()
             relay.resumeAt(m_nowMs);
         } else if (step == "stop") {
             relay.stopAt(m_nowMs);
+        } else if (step.startsWith("stopwait=")) {
+            relay.setStopWaitMs(value.toInt());
+        } else if (step.startsWith("written=")) {
+            QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(out).size(), value.toLongLong() * PcmRelay::FrameBytes,
+                                      10000);
+            QCOMPARE(finished.count(), 0);
         } else if (step == "end") {
             QVERIFY(endCapture(1));
             QVERIFY(captureEnded.wait(10000));
