@@ -108,8 +108,9 @@ signals:
     // The encoder ended without being asked to, could not start, or took no
     // input for its limit (it is then killed); the capture is ended too.
     void encoderFailed(PcmRelay::EncoderFailure why);
-    // A stop is done: the encoder ended by itself (complete: with status 0)
-    // after its input was closed; framesWritten: all frames passed on.
+    // A stop is done: the encoder ended after its input was closed
+    // (complete: with status 0, or it had reported its file complete and was
+    // ended then); framesWritten: all frames passed on.
     void finished(bool complete, qint64 framesWritten);
 
 private:
@@ -126,6 +127,9 @@ private:
     void onEncoderFinished(int exitCode, bool crashed);
     void onEncoderError();
     void onEncoderLimit();
+    // After its input was closed: whether the encoder's output reports its
+    // file complete; the encoder is then ended.
+    void checkEncoderReport();
     // The frame that was being captured at atMs.
     qint64 frameAt(qint64 atMs) const;
     // Adds a cut at the frame of atMs, never before the frames already passed on.
@@ -145,6 +149,11 @@ private:
     ChildProcess *m_encoder = nullptr;
     QTimer *m_encoderLimit;
     QTimer *m_stopWait;
+    // Reads the encoder's report while it finishes its file.
+    QTimer *m_reportPoll;
+    QString m_encoderLog;
+    // The encoder reported its file complete (and was ended for it).
+    bool m_reportedComplete = false;
     int m_encoderLimitMs = 30000;
     int m_stopWaitMs = StopWaitMs;
     qint64 m_bufferLimit = 32 * 1024 * 1024;

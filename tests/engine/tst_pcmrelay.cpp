@@ -37,6 +37,8 @@ private slots:
     void encoderFailures_data();
     void encoderFailures();
     void captureThatCannotStart();
+    void encoderReportsItsFileComplete_data();
+    void encoderReportsItsFileComplete();
 
 private:
     // The frames from..to of the capture's endless sound: the left channel
@@ -312,6 +314,40 @@ void tst_PcmRelay::captureThatCannotStart()
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.at(0).at(1).toLongLong(), 0);
     QCOMPARE(readFile(out), QByteArray());
+}
+
+// The encoder's last line says its file is complete; its tidying up after
+// it is not waited for, unless it said that writing failed.
+void tst_PcmRelay::encoderReportsItsFileComplete_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("afterwards");
+    QTest::addColumn<bool>("complete");
+
+    const QString summary = "video:0kB audio:1kB subtitle:0kB other streams:0kB global headers:0kB muxing "
+                            "overhead: 0.1%%\\n";
+    QTest::newRow("complete, then a tidying up that never ends") << summary << "exec sleep 600" << true;
+    QTest::newRow("a write that failed")
+        << "Error writing trailer of out.mp3: No space left on device\\n" + summary << "exit 1" << false;
+}
+
+void tst_PcmRelay::encoderReportsItsFileComplete()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, afterwards);
+    QFETCH(bool, complete);
+
+    PcmRelay relay;
+    QSignalSpy finished(&relay, &PcmRelay::finished);
+    const QString out = m_dir->path() + "/out.pcm";
+    start(relay, {"sh", "-c", "cat > \"$0\"; printf '" + report + "' >&2; " + afterwards, out});
+    m_nowMs = 1000;
+    QVERIFY(send(relay, frames(0, 48000)));
+    relay.stopAt(m_nowMs);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.at(0).at(0).toBool(), complete);
+    QCOMPARE(finished.at(0).at(1).toLongLong(), 48000);
+    QCOMPARE(QFileInfo(out).size(), 48000 * PcmRelay::FrameBytes);
 }
 
 QTEST_GUILESS_MAIN(tst_PcmRelay)
