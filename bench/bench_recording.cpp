@@ -4,13 +4,15 @@
 // run; the engine's first recording after launch against its later ones.
 // With it: the longest near-silence inside the 10-pause file (the speakers'
 // tone plays throughout), the CPU of this process and every tool per second
-// of audio, and the time from the stop to the finished file at 0, 10 and 100
-// pauses.
+// of audio, and the time from the stop to the catalogued file at 0, 10 and
+// 100 pauses ("--stop [runs]" measures only that, runs times each).
 // Run inside the test environment (bench/run.sh): it needs the sound server.
 
 #include "BenchSupport.h"
 #include "Platform.h"
 #include "RecordAudioCore.h"
+#include "RecordingCatalogue.h"
+#include "RecordingSession.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +27,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <sys/resource.h>
 #include <vector>
 
@@ -203,34 +206,60 @@ bool recordDirectly(const QString &source, const QString &dir, int pauses, const
     return true;
 }
 
-// Stop to finished file after a recording of pauses pauses, each run 100 ms.
-double stopAfterPauses(RecordAudioCore &engine, const QString &dir, int pauses)
+// Stop to the catalogued file after a recording of pauses pauses, each run
+// 100 ms: the whole path a user's stop takes, through the session that moves
+// the file to its name and enters it in the catalogue. The time runs from the
+// stop request to the session's report, which comes after the entry is written.
+double stopAfterPauses(const QString &saveFolder, int pauses)
 {
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
-    SignalWait running;
-    running.on(&engine, &RecordAudioCore::captureRunning).on(&engine, &RecordAudioCore::captureFailed);
-    if (running.run([&] { engine.startRecord(dir + QLatin1Char('/'), 128, SystemSound); }, 30000) != 0)
+    QDir(saveFolder).removeRecursively();
+    QDir().mkpath(saveFolder);
+    RecordingCatalogue catalogue(saveFolder + QStringLiteral("/catalogue.json"));
+    RecordingSession session(&catalogue);
+    // Makes a request and runs the event loop until the session is no longer busy with it.
+    const auto idle = [&session](const std::function<void()> &request) {
+        request();
+        QElapsedTimer limit;
+        limit.start();
+        while (session.isBusy() && limit.elapsed() < 30000) {
+            SignalWait done;
+            done.on(&session, &RecordingSession::busyChanged);
+            done.run(nullptr, 1000);
+        }
+        return !session.isBusy() && session.state() != Idle;
+    };
+    if (!idle([&] { session.start(SystemSound, 128, saveFolder + QLatin1Char('/')); }))
         return -1;
     for (int i = 0; i < pauses; ++i) {
         spin(100);
-        SignalWait ended;
-        ended.on(&engine, &RecordAudioCore::captureEnded);
-        if (ended.run([&] { engine.pauseRecord(); }, 30000) != 0)
-            return -1;
-        SignalWait resumed;
-        resumed.on(&engine, &RecordAudioCore::captureRunning);
-        if (resumed.run([&] { engine.resumeRecord(); }, 30000) != 0)
+        if (!idle([&] { session.pause(); }) || !idle([&] { session.resume(); }))
             return -1;
     }
     spin(1000);
     SignalWait finished;
-    finished.on(&engine, &RecordAudioCore::recordingFinished);
+    finished.on(&session, &RecordingSession::finished);
     QElapsedTimer stop;
     stop.start();
-    if (finished.run([&] { engine.stopRecord(dir + QStringLiteral("/final.mp3")); }, 120000) != 0)
+    if (finished.run([&] { session.stop(); }, 120000) != 0)
         return -1;
-    return engine.writtenPath().isEmpty() ? -1 : stop.nsecsElapsed() / 1e6;
+    const double ms = stop.nsecsElapsed() / 1e6;
+    return catalogue.entries().size() == 1 ? ms : -1;
+}
+
+// The stop times at 0, 10 and 100 pauses, each run runs times.
+void reportStops(const QString &workPath, int runs)
+{
+    for (int pauses : {0, 10, 100}) {
+        std::vector<double> times;
+        QString all;
+        for (int r = 0; r < runs; ++r) {
+            times.push_back(stopAfterPauses(workPath + QStringLiteral("/stop%1").arg(pauses), pauses));
+            all += QStringLiteral(" %1").arg(times.back(), 0, 'f', 1);
+        }
+        std::printf("stop to catalogued file, %3d pauses:       %.1f ms (median of %d:%s)\n", pauses,
+                    median(times), runs, qPrintable(all));
+        std::fflush(stdout);
+    }
 }
 
 } // namespace
@@ -244,6 +273,14 @@ int main(int argc, char **argv)
     if (!work.isValid() || !appDir.isValid())
         return 1;
     Platform::setApplicationDirForTesting(appDir.path());
+    // "--stop [runs]": only the stop times, each measured runs times (3).
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.contains(QStringLiteral("--stop"))) {
+        const int at = arguments.indexOf(QStringLiteral("--stop"));
+        const int runs = arguments.value(at + 1).toInt();
+        reportStops(work.path(), runs > 0 ? runs : 3);
+        return 0;
+    }
     const QString source = systemSoundSource();
 
     RecordAudioCore engine(nullptr);
@@ -305,13 +342,6 @@ int main(int argc, char **argv)
                 rows[4].cpuMs / rows[4].keptSeconds, rows[4].cpuMs / rows[4].keptSeconds / 10);
     std::printf("CPU engine / ffmpeg directly, 10 pauses:   %.3f\n",
                 (rows[3].cpuMs / rows[3].keptSeconds) / (rows[4].cpuMs / rows[4].keptSeconds));
-    for (int pauses : {0, 10, 100}) {
-        std::vector<double> times;
-        for (int r = 0; r < 3; ++r)
-            times.push_back(
-                stopAfterPauses(engine, work.path() + QStringLiteral("/stop%1").arg(pauses), pauses));
-        std::printf("stop to finished file, %3d pauses:         %.1f ms (median of 3)\n", pauses,
-                    median(times));
-    }
+    reportStops(work.path(), 3);
     return 0;
 }

@@ -6,16 +6,34 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <QFile>
+
 #include <chrono>
 #include <cmath>
 
+namespace {
+// How often the encoder's output is read while it finishes its file.
+constexpr int ReportPollMs = 2;
+// The encoder's last line, written once its file is complete (trailer
+// written); the tool then still tidies up before it ends, which after a long
+// recording takes it tens of ms (its code has gone cold).
+const QByteArray CompleteMark = "muxing overhead";
+// Lines by which the encoder says that writing its file failed; its end
+// (status) then tells the outcome.
+const char *const WriteErrorMarks[] = {"Error writing", "No space left on device", "I/O error"};
+// Enough of the end of the encoder's output to hold its last lines.
+constexpr qint64 ReportTailBytes = 4096;
+} // namespace
+
 PcmRelay::PcmRelay(QObject *parent)
     : QObject(parent), m_time(&PcmRelay::steadyNow), m_encoderLimit(new QTimer(this)),
-      m_stopWait(new QTimer(this))
+      m_stopWait(new QTimer(this)), m_reportPoll(new QTimer(this))
 {
     qRegisterMetaType<EncoderFailure>();
     m_encoderLimit->setSingleShot(true);
     connect(m_encoderLimit, &QTimer::timeout, this, &PcmRelay::onEncoderLimit);
+    m_reportPoll->setInterval(ReportPollMs);
+    connect(m_reportPoll, &QTimer::timeout, this, &PcmRelay::checkEncoderReport);
     m_stopWait->setSingleShot(true);
     connect(m_stopWait, &QTimer::timeout, this, [this] {
         if (m_stopping && !m_inputClosed)
@@ -43,6 +61,11 @@ void PcmRelay::setBufferLimitBytes(qint64 bytes)
     m_bufferLimit = bytes;
 }
 
+void PcmRelay::setStopWaitMs(int ms)
+{
+    m_stopWaitMs = ms;
+}
+
 qint64 PcmRelay::now() const
 {
     return m_time();
@@ -64,7 +87,8 @@ void PcmRelay::start(const QStringList &capture, const QStringList &encoder, con
     m_cuts.clear();
     m_baseOn = true;
     m_pauseFrame = m_stopFrame = -1;
-    m_stopping = m_inputClosed = m_failed = false;
+    m_stopping = m_inputClosed = m_failed = m_reportedComplete = false;
+    m_encoderLog = encoderLog;
 
     // The encoder first: the capture's first sound finds it reading.
     m_encoder = new ChildProcess(this);
@@ -104,6 +128,7 @@ void PcmRelay::kill()
 {
     m_encoderLimit->stop();
     m_stopWait->stop();
+    m_reportPoll->stop();
     ChildProcess::killAndRelease(m_capture);
     m_capture = nullptr;
     ChildProcess::killAndRelease(m_encoder);
@@ -190,7 +215,15 @@ void PcmRelay::stopAt(qint64 atMs)
         closeEncoder();
         return;
     }
-    m_stopWait->start(StopWaitMs);
+    m_stopWait->start(m_stopWaitMs);
+    relayBeforeStop();
+}
+
+void PcmRelay::relayBeforeStop()
+{
+    // What has come is passed on up to where the stop's fade may begin: the
+    // encoder works on it while the last frames are waited for.
+    relay(qMin(m_framesReceived, m_stopFrame) - FadeFrames);
 }
 
 void PcmRelay::onCaptureOutput()
@@ -214,6 +247,8 @@ void PcmRelay::onCaptureOutput()
     if (m_stopping) {
         if (m_framesReceived >= m_stopFrame)
             closeEncoder();
+        else
+            relayBeforeStop();
         return;
     }
     qint64 upTo = m_framesReceived - qint64(HoldMs) * SampleRate / 1000;
@@ -280,13 +315,37 @@ void PcmRelay::closeEncoder()
     relay(end);
     m_inputClosed = true;
     m_pending.clear();
-    if (m_capture) {
-        // Its sound is no longer wanted: it is not waited for.
-        ChildProcess::killAndRelease(m_capture);
-        m_capture = nullptr;
-    }
-    if (m_encoder)
+    // The capture's sound is no longer wanted (what comes is dropped), but
+    // the capture is ended only once the encoder has: its end takes the
+    // processor for as long as the encoder's, which the stop waits for.
+    if (m_encoder) {
         m_encoder->closeWriteChannel();
+        if (!m_encoderLog.isEmpty())
+            m_reportPoll->start();
+    }
+}
+
+void PcmRelay::checkEncoderReport()
+{
+    QFile log(m_encoderLog);
+    if (!m_encoder || !log.open(QIODevice::ReadOnly)) {
+        m_reportPoll->stop();
+        return;
+    }
+    if (log.size() > ReportTailBytes)
+        log.seek(log.size() - ReportTailBytes);
+    const QByteArray tail = log.readAll();
+    if (!tail.contains(CompleteMark))
+        return;
+    m_reportPoll->stop();
+    for (const char *mark : WriteErrorMarks) {
+        if (tail.contains(mark))
+            return;
+    }
+    // The file is whole: the encoder's tidying up is not waited for. Its
+    // end is (the file is closed with it).
+    m_reportedComplete = true;
+    m_encoder->kill();
 }
 
 void PcmRelay::onEncoderProgress()
@@ -312,6 +371,7 @@ void PcmRelay::fail(EncoderFailure why)
     m_failed = true;
     m_encoderLimit->stop();
     m_stopWait->stop();
+    m_reportPoll->stop();
     ChildProcess::killAndRelease(m_capture);
     m_capture = nullptr;
     ChildProcess::killAndRelease(m_encoder);
@@ -322,10 +382,13 @@ void PcmRelay::fail(EncoderFailure why)
 void PcmRelay::onEncoderFinished(int exitCode, bool crashed)
 {
     m_encoderLimit->stop();
+    m_reportPoll->stop();
     if (m_inputClosed && !m_failed) {
         ChildProcess::killAndRelease(m_encoder);
         m_encoder = nullptr;
-        emit finished(exitCode == 0 && !crashed, m_framesWritten);
+        ChildProcess::killAndRelease(m_capture);
+        m_capture = nullptr;
+        emit finished(m_reportedComplete || (exitCode == 0 && !crashed), m_framesWritten);
         return;
     }
     fail(EncoderEnded);

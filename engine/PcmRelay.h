@@ -41,8 +41,9 @@ public:
     // Long enough for a request to reach this thread on a busy machine.
     static constexpr int HoldMs = 500;
     // How long a stop waits for the frames up to its moment (the capture's
-    // latency); what has not come by then is left out.
-    static constexpr int StopWaitMs = 15;
+    // latency: with the capture's 10 ms buffer its sound comes every 10 to
+    // 20 ms); what has not come by then is left out.
+    static constexpr int StopWaitMs = 30;
     // The pipe from the capture asked for (the most a user may have on Linux).
     static constexpr int CapturePipeBytes = 1 << 20;
 
@@ -64,6 +65,9 @@ public:
     // The most bytes held for an encoder that is behind; beyond them the
     // recording is given up as with a stalled encoder.
     void setBufferLimitBytes(qint64 bytes);
+    // How long a stop waits for the frames up to its moment (StopWaitMs
+    // unless set).
+    void setStopWaitMs(int ms);
 
     // The time now on the relay's count: what a request passes as its moment.
     qint64 now() const;
@@ -104,8 +108,9 @@ signals:
     // The encoder ended without being asked to, could not start, or took no
     // input for its limit (it is then killed); the capture is ended too.
     void encoderFailed(PcmRelay::EncoderFailure why);
-    // A stop is done: the encoder ended by itself (complete: with status 0)
-    // after its input was closed; framesWritten: all frames passed on.
+    // A stop is done: the encoder ended after its input was closed
+    // (complete: with status 0, or it had reported its file complete and was
+    // ended then); framesWritten: all frames passed on.
     void finished(bool complete, qint64 framesWritten);
 
 private:
@@ -122,12 +127,17 @@ private:
     void onEncoderFinished(int exitCode, bool crashed);
     void onEncoderError();
     void onEncoderLimit();
+    // After its input was closed: whether the encoder's output reports its
+    // file complete; the encoder is then ended.
+    void checkEncoderReport();
     // The frame that was being captured at atMs.
     qint64 frameAt(qint64 atMs) const;
     // Adds a cut at the frame of atMs, never before the frames already passed on.
     void addCut(qint64 atMs, bool on);
     // Passes on the frames before upTo that the cuts let through.
     void relay(qint64 upTo);
+    // While a stop waits: passes on what has come, short of the stop's fade.
+    void relayBeforeStop();
     // The gain of one frame: 0 dropped, 1 whole, between: fading.
     double gainAt(qint64 frame) const;
     bool onAt(qint64 frame) const;
@@ -139,7 +149,13 @@ private:
     ChildProcess *m_encoder = nullptr;
     QTimer *m_encoderLimit;
     QTimer *m_stopWait;
+    // Reads the encoder's report while it finishes its file.
+    QTimer *m_reportPoll;
+    QString m_encoderLog;
+    // The encoder reported its file complete (and was ended for it).
+    bool m_reportedComplete = false;
     int m_encoderLimitMs = 30000;
+    int m_stopWaitMs = StopWaitMs;
     qint64 m_bufferLimit = 32 * 1024 * 1024;
 
     // Bytes received and not yet decided on (whole frames and a partial one).

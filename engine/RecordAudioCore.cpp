@@ -23,6 +23,11 @@ const QString Meter = QStringLiteral("ebur128=framelog=info");
 const QString Mix = QStringLiteral("amix=inputs=2:duration=first:dropout_transition=2");
 // How often the output file of a running capture is read.
 constexpr int OutputPollMs = 100;
+// The buffer of each capture device, in ms: its sound comes in pieces of
+// this length (a device's own default is tens or hundreds of ms). A stop
+// waits for the piece that holds its moment, and a pause for the one that
+// holds its cut, so the pieces set how long both take.
+const QStringList DeviceBuffer{QStringLiteral("-audio_buffer_size"), QStringLiteral("10")};
 // The PCM between the capture and the encoder, as PcmRelay takes it.
 const QStringList PcmFormat{QStringLiteral("-f"),  QStringLiteral("s16le"),
                             QStringLiteral("-ar"), QString::number(PcmRelay::SampleRate),
@@ -146,14 +151,15 @@ void RecordAudioCore::setTimeSource(const PcmRelay::TimeSource &source)
 
 QStringList RecordAudioCore::composeCaptureArguments(int source, const QString &mic, const QString &output)
 {
-    const QStringList systemInput{QStringLiteral("-f"), QStringLiteral("dshow"), QStringLiteral("-i"),
-                                  DeviceKey + (output.isEmpty() ? SystemDevice : output)};
+    const QStringList systemInput =
+        QStringList{QStringLiteral("-f"), QStringLiteral("dshow")} + DeviceBuffer +
+        QStringList{QStringLiteral("-i"), DeviceKey + (output.isEmpty() ? SystemDevice : output)};
     // The listed name without its surrounding quotes; any quote inside stays.
     const bool quotedName =
         mic.size() > 1 && mic.startsWith(QLatin1Char('"')) && mic.endsWith(QLatin1Char('"'));
     const QString micName = quotedName ? mic.mid(1, mic.size() - 2) : mic;
-    const QStringList micInput{QStringLiteral("-f"), QStringLiteral("dshow"), QStringLiteral("-i"),
-                               DeviceKey + micName};
+    const QStringList micInput = QStringList{QStringLiteral("-f"), QStringLiteral("dshow")} + DeviceBuffer +
+                                 QStringList{QStringLiteral("-i"), DeviceKey + micName};
     // Every input is measured on its way out: the filter passes its audio
     // on unchanged and logs the loudness of every 100 ms (see
     // CaptureOutputReader). The filters are named by their place in the

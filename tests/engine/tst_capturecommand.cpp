@@ -49,8 +49,10 @@ void tst_CaptureCommand::composition_data()
     QTest::addColumn<QStringList>("arguments"); // what the tool is started with, program first
 
     const QString mic = "\"Microphone (USB Audio)\"";
-    const QStringList system{"-f", "dshow", "-i", "audio=virtual-audio-capturer"};
-    const QStringList usb{"-f", "dshow", "-i", "audio=Microphone (USB Audio)"};
+    // Each device is asked for a buffer of 10 ms: its sound comes in small
+    // pieces, so that a stop or a pause does not wait long for its moment.
+    const QStringList system{"-f", "dshow", "-audio_buffer_size", "10", "-i", "audio=virtual-audio-capturer"};
+    const QStringList usb{"-f", "dshow", "-audio_buffer_size", "10", "-i", "audio=Microphone (USB Audio)"};
     // Each input is measured by its own filter; mixed, the two measured
     // streams go on into the mix.
     const QString meter = "ebur128=framelog=info";
@@ -62,30 +64,36 @@ void tst_CaptureCommand::composition_data()
     const QString pcm = " -f s16le -ar 48000 -ac 2 -";
     const QStringList pcmArguments{"-f", "s16le", "-ar", "48000", "-ac", "2", "-"};
     const QStringList start{"ffmpeg.exe", "-y"};
-    QTest::newRow("system, 128") << 0 << mic << 128
-                                 << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af " +
-                                        meter + pcm
-                                 << start + system + measured + pcmArguments;
-    QTest::newRow("microphone, 256") << 1 << mic << 256
-                                     << "ffmpeg.exe -y -f dshow -i audio=\"Microphone (USB Audio)\" -af " +
-                                            meter + pcm
-                                     << start + usb + measured + pcmArguments;
+    QTest::newRow("system, 128")
+        << 0 << mic << 128
+        << "ffmpeg.exe -y -f dshow -audio_buffer_size 10 -i audio=\"virtual-audio-capturer\" -af " + meter +
+               pcm
+        << start + system + measured + pcmArguments;
+    QTest::newRow("microphone, 256")
+        << 1 << mic << 256
+        << "ffmpeg.exe -y -f dshow -audio_buffer_size 10 -i audio=\"Microphone (USB Audio)\" -af " + meter +
+               pcm
+        << start + usb + measured + pcmArguments;
     QTest::newRow("both, 320") << 2 << mic << 320
-                               << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -f dshow -i "
+                               << "ffmpeg.exe -y -f dshow -audio_buffer_size 10 -i "
+                                  "audio=\"virtual-audio-capturer\" -f dshow -audio_buffer_size 10 -i "
                                   "audio=\"Microphone (USB Audio)\" -filter_complex " +
                                       mixed + pcm
                                << start + system + usb + amix + pcmArguments;
     QTest::newRow("both, no microphone")
         << 2 << QString() << 128
-        << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af " + meter + pcm
+        << "ffmpeg.exe -y -f dshow -audio_buffer_size 10 -i audio=\"virtual-audio-capturer\" -af " + meter +
+               pcm
         << start + system + measured + pcmArguments;
     QTest::newRow("microphone, none found")
         << 1 << QString() << 128 << "ffmpeg.exe -y" + pcm << start + pcmArguments;
     QTest::newRow("microphone, one-character name")
         << 1 << "\"" << 128 << "ffmpeg.exe -y" + pcm << start + pcmArguments;
     QTest::newRow("microphone, two-character name")
-        << 1 << "\"\"" << 128 << "ffmpeg.exe -y -f dshow -i audio=\"\" -af " + meter + pcm
-        << start + QStringList{"-f", "dshow", "-i", "audio="} + measured + pcmArguments;
+        << 1 << "\"\"" << 128
+        << "ffmpeg.exe -y -f dshow -audio_buffer_size 10 -i audio=\"\" -af " + meter + pcm
+        << start + QStringList{"-f", "dshow", "-audio_buffer_size", "10", "-i", "audio="} + measured +
+               pcmArguments;
     QTest::newRow("unknown source") << 3 << mic << 128 << "ffmpeg.exe -y" + pcm << start + pcmArguments;
 
     // Whatever a device name holds reaches the tool as it was listed, in one
@@ -95,13 +103,18 @@ void tst_CaptureCommand::composition_data()
                                 QStringLiteral("\"Quoted\""), QStringLiteral("back\\slash ' \\\"")}) {
         const QString listed = '"' + name + '"';
         QTest::addRow("microphone %s", qPrintable(name))
-            << 1 << listed << 128 << "ffmpeg.exe -y -f dshow -i audio=" + listed + " -af " + meter + pcm
-            << start + QStringList{"-f", "dshow", "-i", "audio=" + name} + measured + pcmArguments;
+            << 1 << listed << 128
+            << "ffmpeg.exe -y -f dshow -audio_buffer_size 10 -i audio=" + listed + " -af " + meter + pcm
+            << start + QStringList{"-f", "dshow", "-audio_buffer_size", "10", "-i", "audio=" + name} +
+                   measured + pcmArguments;
         QTest::addRow("both, microphone %s", qPrintable(name))
             << 2 << listed << 192
-            << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -f dshow -i audio=" + listed +
-                   " -filter_complex " + mixed + pcm
-            << start + system + QStringList{"-f", "dshow", "-i", "audio=" + name} + amix + pcmArguments;
+            << "ffmpeg.exe -y -f dshow -audio_buffer_size 10 -i audio=\"virtual-audio-capturer\" -f dshow "
+               "-audio_buffer_size 10 -i audio=" +
+                   listed + " -filter_complex " + mixed + pcm
+            << start + system +
+                   QStringList{"-f", "dshow", "-audio_buffer_size", "10", "-i", "audio=" + name} + amix +
+                   pcmArguments;
     }
 }
 
@@ -206,16 +219,19 @@ void tst_CaptureCommand::outputByName_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<QStringList>("inputs"); // the words before the filters
 
-    const QStringList usb{"-f", "dshow", "-i", "audio=Microphone (USB Audio)"};
+    const QStringList usb{"-f", "dshow", "-audio_buffer_size", "10", "-i", "audio=Microphone (USB Audio)"};
     QTest::newRow("system sound, default output")
-        << 0 << QString() << QStringList{"-f", "dshow", "-i", "audio=virtual-audio-capturer"};
+        << 0 << QString()
+        << QStringList{"-f", "dshow", "-audio_buffer_size", "10", "-i", "audio=virtual-audio-capturer"};
     QTest::newRow("system sound, output by name")
-        << 0 << "Monitor of Speakers" << QStringList{"-f", "dshow", "-i", "audio=Monitor of Speakers"};
+        << 0 << "Monitor of Speakers"
+        << QStringList{"-f", "dshow", "-audio_buffer_size", "10", "-i", "audio=Monitor of Speakers"};
     QTest::newRow("both, output by name")
-        << 2 << "Monitor of Speakers" << QStringList{"-f", "dshow", "-i", "audio=Monitor of Speakers"} + usb;
+        << 2 << "Monitor of Speakers"
+        << QStringList{"-f", "dshow", "-audio_buffer_size", "10", "-i", "audio=Monitor of Speakers"} + usb;
     QTest::newRow("both, output with quotes, & and CJK")
         << 2 << "扬声器 \"Hi-Fi\" & Co"
-        << QStringList{"-f", "dshow", "-i", "audio=扬声器 \"Hi-Fi\" & Co"} + usb;
+        << QStringList{"-f", "dshow", "-audio_buffer_size", "10", "-i", "audio=扬声器 \"Hi-Fi\" & Co"} + usb;
     QTest::newRow("microphone: no output in the command") << 1 << "Monitor of Speakers" << usb;
 }
 

@@ -37,6 +37,8 @@ private slots:
     void encoderFailures_data();
     void encoderFailures();
     void captureThatCannotStart();
+    void encoderReportsItsFileComplete_data();
+    void encoderReportsItsFileComplete();
 
 private:
     // The frames from..to of the capture's endless sound: the left channel
@@ -109,7 +111,9 @@ void tst_PcmRelay::cutsFollowTheSampleCount_data()
     // steps: "t=MS" moves the clock; "send=N" sends the next N frames;
     // "bytes=N" the next N bytes (a frame may be cut in two); "pause",
     // "resume", "stop" are requests at the present moment; "end" ends the
-    // capture by itself. kept: the frames in the file, "~" marks a fade at
+    // capture by itself; "stopwait=MS" sets how long a stop waits for its
+    // frames; "written=N": the encoder has been given N frames (before the
+    // steps that follow). kept: the frames in the file, "~" marks a fade at
     // that side of a range.
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("kept");
@@ -146,6 +150,16 @@ void tst_PcmRelay::cutsFollowTheSampleCount_data()
     QTest::newRow("a pause that comes late still fades out")
         << "t=1000 send=48000 t=2000 send=48000 pause@1000 t=3000 send=48000 stop"
         << QString("0-%1~").arg(96000 - PcmRelay::HoldMs * 48 + PcmRelay::FadeFrames);
+    // A stop at 1100 ms asks for the frames up to 52800, which come while it
+    // waits; the encoder is given what came before them meanwhile, up to
+    // where the stop's fade may begin.
+    QTest::newRow("a stop waits for the sound of its moment")
+        << QString("stopwait=20000 t=1000 send=48000 t=1100 stop written=%1 send=2400 send=2400")
+               .arg(48000 - PcmRelay::FadeFrames)
+        << "0-52800~";
+    QTest::newRow("sound that does not come while a stop waits is left out")
+        << "stopwait=200 t=1000 send=48000 t=1100 stop"
+        << "0-48000~";
     QTest::newRow("capture gone: what came is kept") << "t=1000 send=48000 end t=1500 stop"
                                                      << "0-48000";
     QTest::newRow("stop while paused") << "t=1000 send=48000 pause t=2000 send=48000 stop"
@@ -193,6 +207,12 @@ void tst_PcmRelay::cutsFollowTheSampleCount()
             relay.resumeAt(m_nowMs);
         } else if (step == "stop") {
             relay.stopAt(m_nowMs);
+        } else if (step.startsWith("stopwait=")) {
+            relay.setStopWaitMs(value.toInt());
+        } else if (step.startsWith("written=")) {
+            QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(out).size(), value.toLongLong() * PcmRelay::FrameBytes,
+                                      10000);
+            QCOMPARE(finished.count(), 0);
         } else if (step == "end") {
             QVERIFY(endCapture(1));
             QVERIFY(captureEnded.wait(10000));
@@ -294,6 +314,40 @@ void tst_PcmRelay::captureThatCannotStart()
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.at(0).at(1).toLongLong(), 0);
     QCOMPARE(readFile(out), QByteArray());
+}
+
+// The encoder's last line says its file is complete; its tidying up after
+// it is not waited for, unless it said that writing failed.
+void tst_PcmRelay::encoderReportsItsFileComplete_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("afterwards");
+    QTest::addColumn<bool>("complete");
+
+    const QString summary = "video:0kB audio:1kB subtitle:0kB other streams:0kB global headers:0kB muxing "
+                            "overhead: 0.1%%\\n";
+    QTest::newRow("complete, then a tidying up that never ends") << summary << "exec sleep 600" << true;
+    QTest::newRow("a write that failed")
+        << "Error writing trailer of out.mp3: No space left on device\\n" + summary << "exit 1" << false;
+}
+
+void tst_PcmRelay::encoderReportsItsFileComplete()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, afterwards);
+    QFETCH(bool, complete);
+
+    PcmRelay relay;
+    QSignalSpy finished(&relay, &PcmRelay::finished);
+    const QString out = m_dir->path() + "/out.pcm";
+    start(relay, {"sh", "-c", "cat > \"$0\"; printf '" + report + "' >&2; " + afterwards, out});
+    m_nowMs = 1000;
+    QVERIFY(send(relay, frames(0, 48000)));
+    relay.stopAt(m_nowMs);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.at(0).at(0).toBool(), complete);
+    QCOMPARE(finished.at(0).at(1).toLongLong(), 48000);
+    QCOMPARE(QFileInfo(out).size(), 48000 * PcmRelay::FrameBytes);
 }
 
 QTEST_GUILESS_MAIN(tst_PcmRelay)

@@ -177,9 +177,9 @@ void tst_Recording::logOfARecordingWithOnePause()
     QCOMPARE(engine.writtenPath(), m_folder + "07_08_09.mp3");
 
     // One capture and one encoder for the whole recording, both named at its start.
-    const QString capture =
-        "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\" -af ebur128=framelog=info "
-        "-f s16le -ar 48000 -ac 2 -";
+    const QString capture = "ffmpeg.exe -y -f dshow -audio_buffer_size 10 -i "
+                            "audio=\"virtual-audio-capturer\" -af ebur128=framelog=info "
+                            "-f s16le -ar 48000 -ac 2 -";
     const QString encoder = "ffmpeg.exe -y -probesize 32 -analyzeduration 0 -f s16le -ar 48000 -ac 2 -i - "
                             "-ab 128k -flush_packets 1 \"" +
                             file + "\"";
@@ -221,7 +221,7 @@ void tst_Recording::captureThatCannotRecordIsReported_data()
     QTest::addColumn<bool>("micFoundBefore");
     QTest::addColumn<QString>("command");
 
-    const QString mic = " -f dshow -i audio=\"Microphone (USB Audio)\"";
+    const QString mic = " -f dshow -audio_buffer_size 10 -i audio=\"Microphone (USB Audio)\"";
     // With the sound server out of reach no device can be opened, and the
     // listing shows no microphone: no capture is started without an input,
     // the listing has said why (command empty).
@@ -229,7 +229,8 @@ void tst_Recording::captureThatCannotRecordIsReported_data()
     const QString pcm = " -af ebur128=framelog=info -f s16le -ar 48000 -ac 2 -";
     QTest::newRow("microphone found before, now gone") << 1 << true << "ffmpeg.exe -y" + mic + pcm;
     QTest::newRow("system sound unavailable")
-        << 0 << false << "ffmpeg.exe -y -f dshow -i audio=\"virtual-audio-capturer\"" + pcm;
+        << 0 << false
+        << "ffmpeg.exe -y -f dshow -audio_buffer_size 10 -i audio=\"virtual-audio-capturer\"" + pcm;
 }
 
 void tst_Recording::captureThatCannotRecordIsReported()
@@ -403,8 +404,8 @@ void tst_Recording::microphoneOfAnyName()
     const ToneContent tone = toneContent(engine.writtenPath());
     const QString shares = QString("440 Hz: %1, 880 Hz: %2").arg(tone.share440).arg(tone.share880);
     QVERIFY2(tone.rms > 0.05 && tone.share880 > 0.8 && tone.share440 < 0.05, qPrintable(shares));
-    QVERIFY(logText().contains(" start record: ffmpeg.exe -y -f dshow -i audio=\"" + name +
-                               "\" -af ebur128=framelog=info -f s16le"));
+    QVERIFY(logText().contains(" start record: ffmpeg.exe -y -f dshow -audio_buffer_size 10 -i audio=\"" +
+                               name + "\" -af ebur128=framelog=info -f s16le"));
     // Nothing of the name was ever run.
     QVERIFY(!QFile::exists("/tmp/pwned"));
 }

@@ -20,9 +20,10 @@ using namespace EngineTest;
 namespace {
 
 // The scripted tool. A listing names one microphone; the encoder (its
-// input is "-") is the real ffmpeg unless encoder-deaf (it writes its file,
-// then ignores every request to end) or encoder-fails (it takes a second of
-// sound, then says the disk is full). A capture behaves as the files in its
+// input is "-") is the real ffmpeg unless encoder-deaf (it writes its file
+// without saying so, then ignores every request to end), encoder-lingers (it
+// writes its file and says so, then does not end by itself) or encoder-fails
+// (it takes a second of sound, then says the disk is full). A capture behaves as the files in its
 // folder say:
 //   start-delay  seconds to wait before it sends any sound
 //   fail         it cannot open its device and ends with an error
@@ -45,6 +46,11 @@ case "$*" in
     exit 1
   fi
   if [ -e "$dir/encoder-deaf" ]; then
+    /usr/bin/ffmpeg "$@" 2>/dev/null
+    trap '' TERM INT
+    exec sleep 600
+  fi
+  if [ -e "$dir/encoder-lingers" ]; then
     /usr/bin/ffmpeg "$@"
     trap '' TERM INT
     exec sleep 600
@@ -493,6 +499,11 @@ private slots:
             << QByteArray("encoder-deaf") << QStringList{"start", "+2000", "stop"}
             << int(RecordingSession::Interrupted) << "录音程序停止响应，已被强制结束。"
             << QStringList{"08_30_15.mp3"};
+        // Once the encoder has said that its file is complete, its end is not
+        // waited for: it is ended, and the recording saved.
+        QTest::newRow("encoder does not end after its file is complete")
+            << QByteArray("encoder-lingers") << QStringList{"start", "+2000", "stop"}
+            << int(RecordingSession::Saved) << QString() << QStringList{"08_30_15.mp3"};
         QTest::newRow("disk full under the encoder")
             << QByteArray("encoder-fails") << QStringList{"start"} << int(RecordingSession::Interrupted)
             << "磁盘空间不足。" << QStringList{"08_30_15.mp3"};
@@ -517,7 +528,7 @@ private slots:
         QCOMPARE(m_session->state(), Idle);
         QCOMPARE(savedFiles(), files);
         // Only a file that is there is entered.
-        QCOMPARE(m_catalogue->entries().size(), outcome == RecordingSession::Interrupted ? 1 : 0);
+        QCOMPARE(m_catalogue->entries().size(), files.size());
     }
 };
 

@@ -72,6 +72,8 @@ private slots:
     void rewrite();
     void engineCommands_data();
     void engineCommands();
+    void pipeWireFragments_data();
+    void pipeWireFragments();
     void deviceOrder_data();
     void deviceOrder();
     void listingLayout();
@@ -156,6 +158,58 @@ void TestStandinRewrite::rewrite_data()
                                          out}
             << QStringList{} << QStringList{QString::fromUtf8(name)};
     }
+    // A device's buffer (ms) becomes the pulse input's fragment of as many
+    // ms (48 kHz, two 16-bit channels: 192 bytes a ms).
+    QTest::newRow("device buffer") << QStringList{"-y",
+                                                  "-f",
+                                                  "dshow",
+                                                  "-audio_buffer_size",
+                                                  "10",
+                                                  "-i",
+                                                  "audio=virtual-audio-capturer",
+                                                  "-ab",
+                                                  "128k",
+                                                  out}
+                                   << M::Capture << QStringList{"-y",
+                                                                "-f",
+                                                                "pulse",
+                                                                "-fragment_size",
+                                                                "1920",
+                                                                "-i",
+                                                                "speakers.monitor",
+                                                                "-ab",
+                                                                "128k",
+                                                                "-flush_packets",
+                                                                "1",
+                                                                out}
+                                   << QStringList{} << QStringList{"virtual-audio-capturer"};
+    QTest::newRow("device buffer of each mixed input")
+        << QStringList{"-f", "dshow", "-audio_buffer_size", "10", "-i", "audio=virtual-audio-capturer",
+                       "-f", "dshow", "-audio_buffer_size", "25", "-i", "audio=Microphone (USB Audio)",
+                       out}
+        << M::Capture << QStringList{"-f",
+                                     "pulse",
+                                     "-fragment_size",
+                                     "1920",
+                                     "-i",
+                                     "speakers.monitor",
+                                     "-f",
+                                     "pulse",
+                                     "-fragment_size",
+                                     "4800",
+                                     "-i",
+                                     "usbmic",
+                                     "-flush_packets",
+                                     "1",
+                                     out}
+        << QStringList{} << QStringList{"virtual-audio-capturer", "Microphone (USB Audio)"};
+    // What is no buffer length goes to the real tool as given, which refuses it.
+    QTest::newRow("device buffer that is no number")
+        << QStringList{"-f", "dshow", "-audio_buffer_size", "ten", "-i", "audio=virtual-audio-capturer", out}
+        << M::Capture
+        << QStringList{"-f", "pulse", "-audio_buffer_size", "ten", "-i", "speakers.monitor", "-flush_packets",
+                       "1",  out}
+        << QStringList{} << QStringList{"virtual-audio-capturer"};
     QTest::newRow("no input at all passes unchanged")
         << QStringList{"-y", "-ab", "128k", out} << M::PassThrough << QStringList{"-y", "-ab", "128k", out}
         << QStringList{} << QStringList{};
@@ -283,6 +337,27 @@ void TestStandinRewrite::engineCommands_data()
                        "-flush_packets",
                        "1",
                        path};
+    QTest::newRow("raw sound for the relay")
+        << "ffmpeg.exe -y -f dshow -audio_buffer_size 10 -i audio=\"virtual-audio-capturer\" -af "
+           "ebur128=framelog=info -f s16le -ar 48000 -ac 2 -"
+        << QStringList{"-y",
+                       "-f",
+                       "pulse",
+                       "-fragment_size",
+                       "1920",
+                       "-i",
+                       "speakers.monitor",
+                       "-af",
+                       "ebur128=framelog=info",
+                       "-f",
+                       "s16le",
+                       "-ar",
+                       "48000",
+                       "-ac",
+                       "2",
+                       "-flush_packets",
+                       "1",
+                       "-"};
     QTest::newRow("no input") << "ffmpeg.exe -y -ab 128k " + p << QStringList{"-y", "-ab", "128k", path};
     QTest::newRow("join (two blanks before -c)")
         << "ffmpeg.exe -f concat -safe 0 -i \"/app/merge.txt\"  -c copy \"/rec/10_11_12.mp3\" -y"
@@ -306,6 +381,40 @@ void TestStandinRewrite::engineCommands()
     QCOMPARE(result.mode == ArgumentRewriter::Mode::ListDevices, expected.isEmpty());
     QVERIFY(result.mode != ArgumentRewriter::Mode::Failed);
     QCOMPARE(toQt(result.arguments), expected);
+}
+
+// On PipeWire a fragment below the graph's quantum would shrink the quantum
+// for every stream: fragments are raised to it, larger ones stay.
+void TestStandinRewrite::pipeWireFragments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList tail{"-i", "speakers.monitor", "-f", "s16le", "-"};
+    QTest::newRow("10 ms raised to 1024 frames")
+        << QStringList{"-f", "pulse", "-fragment_size", "1920"} + tail
+        << QStringList{"-f", "pulse", "-fragment_size", "4096"} + tail;
+    QTest::newRow("50 ms stays") << QStringList{"-f", "pulse", "-fragment_size", "9600"} + tail
+                                 << QStringList{"-f", "pulse", "-fragment_size", "9600"} + tail;
+    QTest::newRow("each of two inputs")
+        << QStringList{"-f", "pulse", "-fragment_size", "1920", "-i", "speakers.monitor",
+                       "-f", "pulse", "-fragment_size", "1920", "-i", "usbmic",
+                       "-"}
+        << QStringList{"-f", "pulse", "-fragment_size", "4096", "-i", "speakers.monitor",
+                       "-f", "pulse", "-fragment_size", "4096", "-i", "usbmic",
+                       "-"};
+    QTest::newRow("no fragment asked for") << tail << tail;
+    QTest::newRow("no number stays") << QStringList{"-fragment_size", "ten"} + tail
+                                     << QStringList{"-fragment_size", "ten"} + tail;
+}
+
+void TestStandinRewrite::pipeWireFragments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    std::vector<std::string> words = toStd(arguments);
+    ArgumentRewriter::raiseFragments(words, 1024);
+    QCOMPARE(toQt(words), expected);
 }
 
 void TestStandinRewrite::deviceOrder_data()

@@ -2,6 +2,8 @@
 
 #include "DshowText.h"
 
+#include <string>
+
 namespace {
 
 bool isTrue(const std::string &value)
@@ -12,6 +14,21 @@ bool isTrue(const std::string &value)
 bool startsWith(const std::string &text, const std::string &prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The pulse input's sound as it comes by default (48 kHz, two channels of 16
+// bits): the bytes of one frame and of one millisecond.
+constexpr long kPulseFrameBytes = 2 * 2;
+constexpr long kPulseBytesPerMs = 48 * kPulseFrameBytes;
+
+// The bytes of ms milliseconds of the pulse input's sound, as text; empty
+// when ms is not a whole number of milliseconds above zero.
+std::string fragmentBytes(const std::string &ms)
+{
+    if (ms.empty() || ms.size() > 6 || ms.find_first_not_of("0123456789") != std::string::npos)
+        return std::string();
+    const long value = std::stol(ms);
+    return value > 0 ? std::to_string(value * kPulseBytesPerMs) : std::string();
 }
 
 } // namespace
@@ -65,6 +82,14 @@ ArgumentRewriter::Result ArgumentRewriter::rewrite(const std::vector<std::string
             ++i;
             continue;
         }
+        if (argument == "-audio_buffer_size" && i + 1 < count && dshowPending &&
+            !fragmentBytes(arguments[i + 1]).empty()) {
+            // The device's buffer in ms: the pulse input's fragments of as many ms.
+            result.arguments.emplace_back("-fragment_size");
+            result.arguments.push_back(fragmentBytes(arguments[i + 1]));
+            ++i;
+            continue;
+        }
         if (argument == "-i" && i + 1 < count && dshowPending) {
             const std::string &device = arguments[i + 1];
             const std::string audio = "audio=";
@@ -105,4 +130,17 @@ ArgumentRewriter::Result ArgumentRewriter::rewrite(const std::vector<std::string
         result.arguments.insert(result.arguments.end() - 1, {"-flush_packets", "1"});
     }
     return result;
+}
+
+void ArgumentRewriter::raiseFragments(std::vector<std::string> &arguments, long frames)
+{
+    const std::string least = std::to_string(frames * kPulseFrameBytes);
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        const std::string &value = arguments[i + 1];
+        if (arguments[i] != "-fragment_size" || value.empty() ||
+            value.find_first_not_of("0123456789") != std::string::npos || value.size() > 9)
+            continue;
+        if (std::stol(value) < frames * kPulseFrameBytes)
+            arguments[i + 1] = least;
+    }
 }

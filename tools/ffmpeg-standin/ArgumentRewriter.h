@@ -7,7 +7,9 @@
 
 // Turns a command line written for ffmpeg with DirectShow input into one for
 // ffmpeg with PulseAudio input. Each "-f dshow -i audio=NAME" becomes
-// "-f pulse -i SOURCE"; every other argument passes unchanged and in order,
+// "-f pulse -i SOURCE", a device's "-audio_buffer_size MS" becomes the pulse
+// input's "-fragment_size BYTES" of as many ms; every other argument passes
+// unchanged and in order,
 // and "-flush_packets 1" before the output path (the last argument) makes the
 // capture write its file as it goes.
 // A device listing ("-list_devices true -f dshow ...") is recognised but not
@@ -48,4 +50,8 @@ public:
     using Resolver = std::function<std::optional<std::string>(const std::string &deviceName)>;
 
     static Result rewrite(const std::vector<std::string> &arguments, const Resolver &resolve);
+
+    // Raises every pulse input's "-fragment_size" below frames frames (of
+    // the pulse input's sound) to that many.
+    static void raiseFragments(std::vector<std::string> &arguments, long frames);
 };

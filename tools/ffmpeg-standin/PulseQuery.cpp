@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -58,6 +59,9 @@ void onServerInfo(pa_context *context, const pa_server_info *info, void *userdat
     }
     if (info->default_source_name)
         state->snapshot.defaultSource = info->default_source_name;
+    // pipewire-pulse names itself "PulseAudio (on PipeWire x.y.z)".
+    state->snapshot.pipeWire =
+        info->server_name && std::string(info->server_name).find("PipeWire") != std::string::npos;
     if (info->default_sink_name && *info->default_sink_name) {
         pa_operation *operation =
             pa_context_get_sink_info_by_name(context, info->default_sink_name, onSinkInfo, state);

@@ -18,4 +18,6 @@ struct SoundServerSnapshot
     std::string defaultSource;
     // The monitor source of the default output sink; empty when there is none.
     std::string defaultSinkMonitor;
+    // The server is PipeWire's PulseAudio server (pipewire-pulse).
+    bool pipeWire = false;
 };

@@ -24,12 +24,19 @@ namespace {
 // How long the sound server may take to answer; the listing must end by itself.
 constexpr int kServerTimeoutMs = 3000;
 
+// PipeWire's default quantum: the graph's period in frames, unless a client
+// asks for less.
+constexpr long kPipeWireQuantumFrames = 1024;
+
 // The sound server's devices; answered is false when the server could not be
 // reached at all, which is not the same as a device that is missing.
-AudioDeviceList serverDevices(bool *answered)
+// pipeWire (when given) tells whether the server is PipeWire's.
+AudioDeviceList serverDevices(bool *answered, bool *pipeWire = nullptr)
 {
     const std::optional<SoundServerSnapshot> snapshot = PulseQuery::query(kServerTimeoutMs);
     *answered = snapshot.has_value();
+    if (pipeWire)
+        *pipeWire = snapshot && snapshot->pipeWire;
     return snapshot ? AudioDeviceList(*snapshot) : AudioDeviceList();
 }
 
@@ -75,15 +82,22 @@ int main(int argc, char **argv)
 
     std::optional<AudioDeviceList> devices; // asked for only when a device is named
     bool serverAnswered = true;
-    const auto resolve = [&devices, &serverAnswered](const std::string &name) -> std::optional<std::string> {
+    bool pipeWire = false;
+    const auto resolve = [&devices, &serverAnswered,
+                          &pipeWire](const std::string &name) -> std::optional<std::string> {
         if (!devices)
-            devices = serverDevices(&serverAnswered);
+            devices = serverDevices(&serverAnswered, &pipeWire);
         if (const AudioDeviceList::Device *device = devices->find(name))
             return device->source;
         return std::nullopt;
     };
 
-    const ArgumentRewriter::Result result = ArgumentRewriter::rewrite(arguments, resolve);
+    ArgumentRewriter::Result result = ArgumentRewriter::rewrite(arguments, resolve);
+    // A record stream's fragment sets PipeWire's quantum, for the whole graph
+    // and every stream in it: smaller than the default, every stream skips
+    // on a busy machine. A DirectShow device's buffer touches no other program.
+    if (pipeWire)
+        ArgumentRewriter::raiseFragments(result.arguments, kPipeWireQuantumFrames);
     switch (result.mode) {
     case ArgumentRewriter::Mode::ListDevices: {
         const std::string text = serverDevices(&serverAnswered).listing(result.listInput);
