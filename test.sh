@@ -5,18 +5,14 @@
 # seconds, a scheduled minute): six of them side by side keep about one core
 # busy, so three a core by default. QUELLIN_TEST_JOBS sets how many;
 # arguments go to ctest.
-# A test that fails side by side runs once more on its own before the run
-# counts as failed; it is named either way, so a test that only fails on a
-# busy machine is seen.
+# A test that fails is run again, up to three times in all, beside the others
+# still running: PipeWire's server on a virtual machine sometimes skips a few
+# milliseconds of every stream, which the capture checks see. Every failed
+# run is printed, so a test that only passes on a second try is seen.
 set -eu
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/tools/setup-deps.sh"
 "$top/tools/build.sh"
 cd "$top/build"
 jobs=${QUELLIN_TEST_JOBS:-$(($(nproc) * 3))}
-if ctest -j "$jobs" --output-on-failure "$@"; then
-  exit 0
-fi
-[ "$jobs" -gt 1 ] || exit 1
-echo "test.sh: the tests that failed above run again, one at a time:"
-ctest --rerun-failed --output-on-failure "$@"
+ctest -j "$jobs" --output-on-failure --repeat until-pass:3 "$@"
