@@ -381,7 +381,12 @@ void RecordAudioCore::beginCapture()
     QString encoderLog;
     m_outputFile.close();
     if (m_outputDir.isValid()) {
-        captureLog = m_outputDir.filePath(QStringLiteral("capture.log"));
+        // A capture is ended after its recording is complete, so the one
+        // before may still be printing its last lines: a file of its own for
+        // each keeps them out of this recording's log and failure reasons.
+        if (!m_outputFile.fileName().isEmpty())
+            QFile::remove(m_outputFile.fileName());
+        captureLog = m_outputDir.filePath(QStringLiteral("capture-%1.log").arg(++m_captureRuns));
         encoderLog = m_outputDir.filePath(QStringLiteral("encoder.log"));
         QFile::remove(encoderLog);
         m_outputFile.setFileName(captureLog);

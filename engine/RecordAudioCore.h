@@ -232,6 +232,8 @@ private:
     // Where the capture and the encoder print, and the reading end of the capture's.
     QTemporaryDir m_outputDir;
     QFile m_outputFile;
+    // Captures started so far: each prints to a file of its own.
+    int m_captureRuns = 0;
     QTimer *m_outputPoll;
     // The sources of the running capture's measuring filters, in filter order.
     QList<int> m_meteredSources;

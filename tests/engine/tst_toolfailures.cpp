@@ -1,6 +1,7 @@
 // What the engine does when the capture tool misbehaves in ways the real one
 // cannot be made to: a listing that never ends, a tool that cannot be
-// started, a capture that ignores the request to end. The user is told why
+// started, a capture that ignores the request to end, a capture that prints
+// after its end. The user is told why
 // in the interface's language; the log says it in the same words in every
 // language.
 
@@ -28,6 +29,7 @@ private slots:
     void toolThatCannotStart_data();
     void toolThatCannotStart();
     void captureIgnoringTheEndIsNotWaitedFor();
+    void lastWordsOfAnEndedCaptureStayOutOfTheNextRecording();
 
 private:
     QString logText() const { return QString::fromUtf8(readFile(m_appDir->path() + "/log.txt")); }
@@ -153,6 +155,47 @@ void tst_ToolFailures::captureIgnoringTheEndIsNotWaitedFor()
     QTRY_VERIFY2(!processAlive(pids.at(0).toLongLong()), pids.at(0).constData());
     QCoreApplication::processEvents();
     QCOMPARE(failed.count(), 0); // ends the engine asked for are no failures
+}
+
+void tst_ToolFailures::lastWordsOfAnEndedCaptureStayOutOfTheNextRecording()
+{
+    // A capture is ended once its recording is complete, and the real tool
+    // goes on printing a little after that (a broken pipe, its summary). Here
+    // it prints a second after its end, into the next recording: none of it
+    // is in that recording's log, where it would read as the new capture's.
+    const QString dir = m_toolDir->path();
+    QVERIFY(writeToolScript(dir, "case \"$*\" in\n"
+                                 "*-list_devices*) exit 1 ;;\n"
+                                 "*'-i -'*) exec /usr/bin/ffmpeg \"$@\" ;;\n"
+                                 "esac\n"
+                                 "( /usr/bin/ffmpeg -nostdin -v error -re -f lavfi -i sine=frequency=440:"
+                                 "sample_rate=48000 -ac 2 -f s16le -\n"
+                                 "  sleep 1; echo \"last words of capture $$\" >&2 ) &\n"
+                                 "echo \"first words of capture $$\" >&2\n"
+                                 "wait\n"));
+    PathGuard path(dir);
+
+    RecordAudioCore engine(nullptr);
+    const QString folder = m_saveDir->path() + "/";
+    QVERIFY(EngineSteps::start(engine, folder, SystemSound));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder + "0.mp3").size() > 0, 10000);
+    QTest::qWait(500);
+    QVERIFY(EngineSteps::stop(engine, folder + "14_00_00.mp3"));
+    QVERIFY(EngineSteps::start(engine, folder, SystemSound));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder + "0.mp3").size() > 0, 10000);
+    QTest::qWait(2500);
+    QVERIFY(EngineSteps::stop(engine, folder + "14_00_03.mp3"));
+    QCOMPARE(engine.lastOutcome(), SegmentJoiner::Written);
+
+    const QString log = logText();
+    const int secondStart = log.lastIndexOf(QStringLiteral(" start record: "));
+    QVERIFY(secondStart > 0);
+    const QString first = log.left(secondStart);
+    const QString second = log.mid(secondStart);
+    // Each capture's own first words are with its own recording.
+    QCOMPARE(first.count(QStringLiteral("first words of capture ")), 1);
+    QCOMPARE(second.count(QStringLiteral("first words of capture ")), 1);
+    QVERIFY2(!second.contains(QStringLiteral("last words of capture ")), qPrintable(second));
 }
 
 QTEST_GUILESS_MAIN(tst_ToolFailures)
