@@ -319,40 +319,46 @@ void tst_Recording::meterLeavesTheAudioAsItWas_data()
 void tst_Recording::meterLeavesTheAudioAsItWas()
 {
     QFETCH(int, source);
-    // The capture command as composed, and the same without its measuring
-    // filters, each run by the program's ffmpeg.exe for three seconds.
-    // Its PCM output (the last seven words) is replaced by a file of the same format.
+    // The capture command as composed, with its measuring filters, writes one
+    // file; the same run writes the audio it read without them to another.
+    // Both hold the same three seconds of what the sound server delivered, so
+    // the way the server stamps the start of a stream (which varies by a
+    // period from run to run) is the same in both.
+    // Its PCM output (the last seven words) is replaced by the two files.
     const QStringList composed =
         RecordAudioCore::composeCaptureArguments(source, "\"Microphone (USB Audio)\"");
     QCOMPARE(composed.mid(composed.size() - 7),
              QStringList({"-f", "s16le", "-ar", "48000", "-ac", "2", "-"}));
-    const QStringList metered = composed.mid(1, composed.size() - 8);
-    QStringList plain = metered;
-    const int filter = plain.indexOf(QRegularExpression("-af|-filter_complex"));
+    QStringList arguments = QStringList{"-nostdin"} + composed.mid(1, composed.size() - 8);
+    const int filter = arguments.indexOf(QRegularExpression("-af|-filter_complex"));
     QVERIFY(filter > 0);
-    if (plain.at(filter) == "-af")
-        plain.erase(plain.begin() + filter, plain.begin() + filter + 2);
-    else
-        plain[filter + 1] = "amix=inputs=2:duration=first:dropout_transition=2";
-    QVERIFY(plain != metered);
+    const QStringList outputs{m_folder + "metered.wav", m_folder + "plain.wav"};
+    if (arguments.at(filter) == "-af") {
+        // The filter belongs to the first output; the second has none.
+        arguments << "-t" << "3" << outputs.at(0) << "-t" << "3" << outputs.at(1);
+    } else {
+        arguments[filter + 1] += "[metered]";
+        arguments << "-filter_complex" << "[0:a][1:a]amix=inputs=2:duration=first:dropout_transition=2[plain]"
+                  << "-map" << "[metered]" << "-t" << "3" << outputs.at(0) << "-map" << "[plain]" << "-t" << "3"
+                  << outputs.at(1);
+    }
+    int rc = -1;
+    run("ffmpeg.exe", arguments, &rc);
+    QCOMPARE(rc, 0);
 
     QList<Probe> probes;
     QList<ToneContent> tones;
-    for (const QStringList &arguments : {metered, plain}) {
-        const QString out = m_folder + QString::number(probes.size()) + ".wav";
-        int rc = -1;
-        run("ffmpeg.exe", QStringList{"-nostdin"} + arguments + QStringList{"-t", "3", out}, &rc);
-        QCOMPARE(rc, 0);
+    for (const QString &out : outputs) {
         probes << probe(out);
         tones << toneContent(out);
     }
+    QVERIFY2(probes.at(1).duration > 1.5, qPrintable(QString::number(probes.at(1).duration)));
     QVERIFY2(qAbs(probes.at(0).duration - probes.at(1).duration) < 0.1,
              qPrintable(QString("%1 s and %2 s").arg(probes.at(0).duration).arg(probes.at(1).duration)));
     QVERIFY(tones.at(1).rms > 0.05);
     const double levelDifference = 20 * std::log10(tones.at(0).rms / tones.at(1).rms);
     QVERIFY2(qAbs(levelDifference) < 0.5, qPrintable(QString("%1 dB").arg(levelDifference)));
-    // The same sources in both: the tones, and nothing else to speak of (a
-    // sound server under load may drop a few milliseconds in either take).
+    // The same sources in both: the tones, and nothing else to speak of.
     const bool mixed = source == SystemAndMicrophone;
     for (const ToneContent &tone : tones) {
         const QString shares = QString("440 Hz: %1, 880 Hz: %2").arg(tone.share440).arg(tone.share880);
