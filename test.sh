@@ -6,9 +6,8 @@
 # busy, so three a core by default. QUELLIN_TEST_JOBS sets how many;
 # arguments go to ctest.
 # A test that fails is run again, up to three times in all, beside the others
-# still running: PipeWire's server on a virtual machine sometimes skips a few
-# milliseconds of every stream, which the capture checks see. Every failed
-# run is printed, so a test that only passes on a second try is seen.
+# still running: many tests wait on real time on a small virtual machine.
+# Every failed run is printed, so a test that only passes on a second try is seen.
 set -eu
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/tools/setup-deps.sh"

@@ -335,12 +335,12 @@ void tst_Recording::meterLeavesTheAudioAsItWas()
     const QStringList outputs{m_folder + "metered.wav", m_folder + "plain.wav"};
     if (arguments.at(filter) == "-af") {
         // The filter belongs to the first output; the second has none.
-        arguments << "-t" << "3" << outputs.at(0) << "-t" << "3" << outputs.at(1);
+        arguments += QStringList{"-t", "3", outputs.at(0), "-t", "3", outputs.at(1)};
     } else {
         arguments[filter + 1] += "[metered]";
-        arguments << "-filter_complex" << "[0:a][1:a]amix=inputs=2:duration=first:dropout_transition=2[plain]"
-                  << "-map" << "[metered]" << "-t" << "3" << outputs.at(0) << "-map" << "[plain]" << "-t" << "3"
-                  << outputs.at(1);
+        const QString plainMix = "[0:a][1:a]amix=inputs=2:duration=first:dropout_transition=2[plain]";
+        arguments += QStringList{"-filter_complex", plainMix, "-map", "[metered]", "-t", "3", outputs.at(0)};
+        arguments += QStringList{"-map", "[plain]", "-t", "3", outputs.at(1)};
     }
     int rc = -1;
     run("ffmpeg.exe", arguments, &rc);
