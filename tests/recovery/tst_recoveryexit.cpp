@@ -158,7 +158,10 @@ private slots:
         const QList<qint64> tools = RunningProgram::processesWriting(save);
         QCOMPARE(tools.size(), 1);
         if (powerCut) {
-            // The tool first, so that it cannot finish its file when the program goes.
+            // The tool first, so that it cannot finish its file when the program
+            // goes; the program held still meanwhile, as in a power cut, so that
+            // it cannot end the recording on the tool's end either.
+            ::kill(static_cast<pid_t>(program->pid()), SIGSTOP);
             for (qint64 tool : tools)
                 ::kill(static_cast<pid_t>(tool), SIGKILL);
         }
@@ -278,13 +281,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(segmentFiles(shared), QStringList(), 30000);
 
         for (RunningProgram *program : {first, &second}) {
-            // Its catalogue names its file, which holds what it recorded.
+            // Its catalogue names its file, which holds what it recorded. (The
+            // catalogue is written just after the file is in place.)
             QString mine;
-            for (const QString &file : finishedFiles(shared)) {
-                if (program->catalogueText().contains(QFileInfo(file).fileName()))
-                    mine = file;
-            }
-            QVERIFY2(!mine.isEmpty(), qPrintable(program->catalogueText()));
+            const auto findMine = [&] {
+                for (const QString &file : finishedFiles(shared)) {
+                    if (program->catalogueText().contains(QFileInfo(file).fileName()))
+                        mine = file;
+                }
+                return !mine.isEmpty();
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(findMine(), qPrintable(program->catalogueText()), 10000);
             const double recorded = RecordingSteps::sum(program->encodedSecondsOfLastRecording());
             QVERIFY2(qAbs(EngineTest::probe(mine).duration - recorded) < 0.15,
                      qPrintable(QStringLiteral("%1: %2 s, recorded %3 s")
